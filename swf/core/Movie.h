@@ -1,0 +1,76 @@
+#pragma once
+// A fully indexed movie: header, dictionary of characters and the main timeline.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "swf/core/Bitmap.h"
+#include "swf/core/Geometry.h"
+#include "swf/core/Shape.h"
+#include "swf/core/Text.h"
+#include "swf/core/Timeline.h"
+
+namespace swf {
+
+// One dictionary entry. Definitions are immutable once decoded and shared.
+using Character = std::variant<std::shared_ptr<const ShapeDefinition>,
+                               std::shared_ptr<const MorphShapeDefinition>,
+                               std::shared_ptr<const BitmapDefinition>,
+                               std::shared_ptr<const FontDefinition>,
+                               std::shared_ptr<const TextDefinition>,
+                               std::shared_ptr<const EditTextDefinition>,
+                               std::shared_ptr<const SpriteDefinition>>;
+
+enum class Compression : uint8_t { None, Zlib, Lzma };
+
+struct MovieHeader {
+    char signature[4] = {'F', 'W', 'S', 0};
+    Compression compression = Compression::None;
+    uint8_t version = 0;
+    uint32_t declaredLength = 0;  // FileLength field of the header
+    Rect frameSize;               // twips
+    double frameRate = 12;        // frames per second (8.8 fixed in the file)
+    uint16_t headerFrameCount = 0;
+};
+
+// A non-fatal problem found while decoding: the tag is skipped or cut short.
+struct Diagnostic {
+    uint64_t offset = 0;  // byte offset in the decompressed stream
+    uint16_t tagCode = 0;
+    std::string message;
+};
+
+struct Movie {
+    MovieHeader header;
+    Rgba backgroundColor{255, 255, 255, 255};
+    bool hasBackgroundColor = false;
+    std::unordered_map<uint16_t, Character> dictionary;
+    // Font info tags (DefineFontInfo 1/2) are merged into the fonts themselves.
+    Timeline timeline;
+    // Tag statistics, by tag code, over the whole file (sprites included).
+    std::map<uint16_t, uint32_t> tagCounts;
+    bool hasActionScript12 = false;  // DoAction, DoInitAction, clip or button actions
+    bool hasActionScript3 = false;   // DoABC / DoABC2
+    bool truncated = false;          // the file ended inside a tag or before End
+    std::vector<Diagnostic> diagnostics;
+    std::shared_ptr<const std::vector<uint8_t>> jpegTables;
+
+    const Character* find(uint16_t id) const {
+        auto it = dictionary.find(id);
+        return it == dictionary.end() ? nullptr : &it->second;
+    }
+    template <class T>
+    std::shared_ptr<const T> get(uint16_t id) const {
+        const Character* c = find(id);
+        if (!c) return nullptr;
+        if (auto p = std::get_if<std::shared_ptr<const T>>(c)) return *p;
+        return nullptr;
+    }
+};
+
+}  // namespace swf

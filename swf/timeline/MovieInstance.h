@@ -1,0 +1,45 @@
+#pragma once
+// The live state of a playing movie: the display list of the main timeline
+// and of every sprite instance on it.
+
+#include <cstddef>
+#include <memory>
+
+#include "swf/core/Movie.h"
+#include "swf/render/DrawList.h"
+
+namespace swf {
+
+class MovieInstance {
+public:
+    explicit MovieInstance(std::shared_ptr<const Movie> movie);
+    ~MovieInstance();
+    MovieInstance(const MovieInstance&) = delete;
+    MovieInstance& operator=(const MovieInstance&) = delete;
+
+    size_t frameCount() const;    // frames of the main timeline (from the tags), >= 1
+    size_t currentFrame() const;  // 0-based
+
+    // One tick at the frame rate: every sprite instance advances one frame
+    // (looping); the main timeline advances too when `advanceMain` (looping at its end).
+    void tick(bool advanceMain);
+
+    // Shows main-timeline frame `index` (clamped). Going backwards rebuilds the
+    // display list from the start without side effects; objects present in both
+    // frames keep their state (a sprite keeps its own current frame).
+    void gotoFrame(size_t index);
+
+    // True when something visible changed since the last call to buildDrawList.
+    bool dirty() const;
+
+    // Flattens the display list (depth order, nested sprites, masks) into `out`.
+    void buildDrawList(DrawList& out);
+
+    const Movie& movie() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace swf
