@@ -44,6 +44,9 @@ public:
     void forward();   // one frame on, stopped; stays on the last frame
     void back();      // one frame back, stopped; stays on the first frame
     void gotoFrame(size_t index);  // 0-based, stopped state unchanged
+    // Plays `count` frames at once as playback would (sprites advance too),
+    // without waiting; used by tools that render frame N of a movie.
+    void playFrames(size_t count);
     bool isPlaying() const { return playing_; }
     size_t currentFrame() const;   // 0-based
     size_t frameCount() const;
@@ -70,8 +73,12 @@ public:
     // of target.size() / devicePixelRatio logical pixels.
     void render(QImage& target, double devicePixelRatio = 1.0);
 
+    // Frames per second used for timing (the header's rate, made safe).
+    double effectiveFrameRate() const;
+
 private:
     void resetClock(Clock::time_point now);
+    Clock::duration frameInterval() const;
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;

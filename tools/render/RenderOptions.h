@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "swf/render/Renderer.h"
+#include "swf/render/StageMapping.h"
+
+namespace quorvi {
+
+struct RenderOptions {
+    bool info = false;
+    size_t frame = 1;                 // 1-based
+    int width = 0, height = 0;        // 0: the stage size
+    swf::ScaleMode scaleMode = swf::ScaleMode::ShowAll;
+    swf::Quality quality = swf::Quality::High;
+    std::string movie;
+    std::string output;
+};
+
+// Parses the command line (without the program name). Returns nothing and
+// sets `error` for bad usage.
+std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+}  // namespace quorvi

@@ -1,0 +1,70 @@
+// quorvi-render: renders one frame of a movie to PNG, or describes a movie as JSON.
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "swf/player/MoviePlayer.h"
+#include "tools/render/MovieInfo.h"
+#include "tools/render/RenderOptions.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: quorvi-render [--frame N] [--size WxH] [--scale-mode showall|noborder|exactfit|noscale]\n"
+    "                     [--quality low|medium|high] MOVIE OUT.png\n"
+    "       quorvi-render --info MOVIE\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = quorvi::parseRenderOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "quorvi-render: %s\n%s", error.c_str(), kUsage);
+        return 1;
+    }
+
+    swf::MoviePlayer player;
+    swf::LoadResult loaded = player.loadFile(options->movie);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "quorvi-render: %s: %s\n", options->movie.c_str(), loaded.detail.c_str());
+        return 2;
+    }
+    const swf::Movie& movie = *player.movie();
+    if (options->info) {
+        std::printf("%s\n", quorvi::movieInfoJson(movie).c_str());
+        return 0;
+    }
+    if (options->frame > player.frameCount()) {
+        std::fprintf(stderr, "quorvi-render: %s: frame %zu is beyond the last frame (%zu)\n",
+                     options->movie.c_str(), options->frame, player.frameCount());
+        return 2;
+    }
+
+    int width = options->width, height = options->height;
+    if (width == 0) {
+        const auto& stage = movie.header.frameSize;
+        width = std::clamp((stage.width() + 19) / 20, 1, 8192);
+        height = std::clamp((stage.height() + 19) / 20, 1, 8192);
+    }
+    player.setScaleMode(options->scaleMode);
+    player.setQuality(options->quality);
+    player.playFrames(options->frame - 1);
+
+    // Text drawn with system fonts needs a Gui application; it never opens a window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    player.render(image, 1.0);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(options->output), "PNG")) {
+        std::fprintf(stderr, "quorvi-render: cannot write %s\n", options->output.c_str());
+        return 2;
+    }
+    return 0;
+}
