@@ -1,0 +1,23 @@
+// Loads arbitrary bytes as a movie, plays a few frames and draws them small:
+// exercises the loader, the display list, bitmap decoding and the renderer.
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "swf/player/MoviePlayer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    swf::LoadOptions options;
+    options.maxDecompressedBytes = 16 * 1024 * 1024;
+    swf::MoviePlayer player;
+    if (!player.loadBytes(std::span<const uint8_t>(data, size)).ok()) return 0;
+    QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
+    for (int frame = 0; frame < 3; ++frame) {
+        player.render(target, 1.0);
+        player.playFrames(1);
+    }
+    player.back();
+    player.render(target, 1.0);
+    return 0;
+}
