@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     swf::LoadOptions options;
     options.maxDecompressedBytes = 16 * 1024 * 1024;
     swf::MoviePlayer player;
-    if (!player.loadBytes(std::span<const uint8_t>(data, size)).ok()) return 0;
+    if (!player.loadBytes(std::span<const uint8_t>(data, size), options).ok()) return 0;
     QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
     for (int frame = 0; frame < 3; ++frame) {
         player.render(target, 1.0);

@@ -30,9 +30,9 @@ LoadResult MoviePlayer::loadFile(const std::string& path) {
     return lastLoad_;
 }
 
-LoadResult MoviePlayer::loadBytes(std::span<const uint8_t> bytes) {
+LoadResult MoviePlayer::loadBytes(std::span<const uint8_t> bytes, const LoadOptions& options) {
     unload();
-    lastLoad_ = swf::loadMovie(bytes);
+    lastLoad_ = swf::loadMovie(bytes, options);
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);

@@ -30,7 +30,7 @@ public:
     // Replaces the current movie (stopped on its first frame). On failure the
     // previous movie is dropped and loadError() describes why.
     LoadResult loadFile(const std::string& path);
-    LoadResult loadBytes(std::span<const uint8_t> bytes);
+    LoadResult loadBytes(std::span<const uint8_t> bytes, const LoadOptions& options = {});
     void unload();
 
     bool hasMovie() const;
