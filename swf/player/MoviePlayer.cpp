@@ -63,9 +63,9 @@ double MoviePlayer::effectiveFrameRate() const {
     return std::min(rate, 120.0);
 }
 
-MoviePlayer::Clock::duration MoviePlayer::frameInterval() const {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / effectiveFrameRate()));
+MoviePlayer::Clock::time_point MoviePlayer::tickTime(uint64_t tick) const {
+    return clockStart_ + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(double(tick) / effectiveFrameRate()));
 }
 
 void MoviePlayer::resetClock(Clock::time_point now) {
@@ -124,15 +124,16 @@ void MoviePlayer::zoomOut() {
 
 std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTime() const {
     if (!playing_ || !instance_) return std::nullopt;
-    return clockStart_ + frameInterval() * static_cast<int64_t>(ticksDone_ + 1);
+    return tickTime(ticksDone_ + 1);
 }
 
 bool MoviePlayer::advance(Clock::time_point now) {
     if (!playing_ || !instance_) return false;
-    const auto interval = frameInterval();
     if (now < clockStart_) return false;
     // Ticks are counted from a fixed start, so rounding never accumulates into drift.
-    const auto due = static_cast<uint64_t>((now - clockStart_) / interval);
+    const double elapsed = std::chrono::duration<double>(now - clockStart_).count();
+    auto due = static_cast<uint64_t>(elapsed * effectiveFrameRate() + 1e-6);
+    while (due > ticksDone_ && tickTime(due) > now) --due;  // guard against rounding up
     if (due <= ticksDone_) return false;
     uint64_t todo = due - ticksDone_;
     if (todo > kMaxCatchUpFrames) {

@@ -78,7 +78,7 @@ public:
 
 private:
     void resetClock(Clock::time_point now);
-    Clock::duration frameInterval() const;
+    Clock::time_point tickTime(uint64_t tick) const;  // when tick number `tick` is due
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;
