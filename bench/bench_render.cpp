@@ -1,0 +1,94 @@
+// Rendering speed: a frame of 1,500 gradient-filled curved shapes at 1280x720.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cmath>
+#include <random>
+
+#include "swf/render/Renderer.h"
+
+namespace {
+
+using namespace swf;
+
+constexpr int kWidth = 1280, kHeight = 720, kShapes = 1500;
+
+// A closed blob of four quadratic curves around the origin, radius `r` twips.
+std::shared_ptr<ShapeDefinition> makeBlob(std::mt19937& rng, double r, bool radial) {
+    auto shape = std::make_shared<ShapeDefinition>();
+    std::uniform_real_distribution<double> wobble(0.7, 1.3);
+    std::uniform_int_distribution<int> channel(0, 255);
+    FillStyle fill;
+    fill.kind = radial ? FillKind::RadialGradient : FillKind::LinearGradient;
+    const double s = 2 * r / 32768.0;
+    fill.matrix = radial ? Matrix::scale(s / 2, s / 2) : Matrix{s * 0.7, s * 0.7, -s * 0.7, s * 0.7, 0, 0};
+    for (uint8_t ratio : {uint8_t(0), uint8_t(128), uint8_t(255)})
+        fill.gradient.stops.push_back({ratio, Rgba{uint8_t(channel(rng)), uint8_t(channel(rng)),
+                                                   uint8_t(channel(rng)), 255}});
+    shape->styleTables.push_back({{fill}, {}});
+    StyledPath path;
+    path.fill1 = 1;
+    Point corners[4], controls[4];
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * M_PI / 2, m = a + M_PI / 4;
+        corners[i] = {std::round(r * std::cos(a)), std::round(r * std::sin(a))};
+        const double k = 1.4 * r * wobble(rng);
+        controls[i] = {std::round(k * std::cos(m)), std::round(k * std::sin(m))};
+    }
+    for (int i = 0; i < 4; ++i) path.edges.push_back({corners[i], controls[i], corners[(i + 1) % 4], true});
+    shape->paths.push_back(std::move(path));
+    const int32_t b = int32_t(1.5 * r);
+    shape->bounds = shape->edgeBounds = {-b, b, -b, b};
+    return shape;
+}
+
+DrawList makeScene() {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> x(0, kWidth * 20.0), y(0, kHeight * 20.0);
+    std::uniform_real_distribution<double> radius(10 * 20.0, 30 * 20.0), angle(0, 2 * M_PI);
+    DrawList list;
+    list.background = {30, 30, 40, 255};
+    for (int i = 0; i < kShapes; ++i) {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Shape;
+        item.shape = makeBlob(rng, radius(rng), i % 2 == 1);
+        const double t = angle(rng);
+        item.matrix = {std::cos(t), std::sin(t), -std::sin(t), std::cos(t), x(rng), y(rng)};
+        list.items.push_back(std::move(item));
+    }
+    return list;
+}
+
+void BM_RenderGradientShapes(benchmark::State& state) {
+    static const DrawList scene = makeScene();
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Renderer renderer;
+    RenderContext ctx;
+    ctx.stageToPixels = Matrix::scale(1.0 / 20, 1.0 / 20);
+    ctx.quality = static_cast<Quality>(state.range(0));
+    renderer.render(scene, ctx, target);  // warm the caches
+    for (auto _ : state) {
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(state.range(0) == 0 ? "Low" : state.range(0) == 1 ? "Medium" : "High");
+}
+BENCHMARK(BM_RenderGradientShapes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same frame when every shape is new (first sight of each definition).
+void BM_RenderGradientShapesCold(benchmark::State& state) {
+    static const DrawList scene = makeScene();
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    RenderContext ctx;
+    ctx.stageToPixels = Matrix::scale(1.0 / 20, 1.0 / 20);
+    ctx.quality = Quality::Medium;
+    for (auto _ : state) {
+        Renderer renderer;
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_RenderGradientShapesCold)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "swf/render/Renderer.h"
+
+#include <QPainter>
+#include <cmath>
+#include <unordered_map>
+
+#include "swf/media/BitmapCache.h"
+#include "swf/render/BitmapFill.h"
+#include "swf/render/FillBrush.h"
+#include "swf/render/ShapeGeometry.h"
+#include "swf/text/EditText.h"
+#include "swf/text/GlyphPaths.h"
+#include "swf/text/StaticText.h"
+
+namespace swf {
+
+Quality qualityFromLevel(int level) {
+    if (level >= 4) return Quality::High;
+    if (level >= 2) return Quality::Medium;
+    return Quality::Low;
+}
+
+namespace {
+
+// Cache entries unused for this many frames are dropped (morph shapes arrive
+// as new definitions every frame).
+constexpr uint64_t kCacheMaxAge = 30;
+
+struct ShapeEntry {
+    std::shared_ptr<const ShapeDefinition> keep;  // keeps the key pointer valid
+    ShapeGeometry geometry;
+    // Brushes for the fills of each group (parallel to StyleGroup::fills),
+    // built for `brushCx`.
+    std::vector<std::vector<QBrush>> brushes;
+    ColorTransform brushCx;
+    bool brushesBuilt = false;
+    uint64_t lastUsed = 0;
+};
+
+QPen makePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTransform& stageToDevice,
+             const ColorTransform& cx, BitmapCache* bitmaps) {
+    // Width in device pixels: scaled by the object's matrix unless the style
+    // keeps it in stage units. Cosmetic pens stroke in device space, which keeps
+    // the width uniform under non-uniform scaling.
+    const QTransform& scaling = (ls.noHScale || ls.noVScale) ? stageToDevice : shapeToDevice;
+    const double width = ls.width * std::sqrt(std::abs(scaling.determinant()));
+    QBrush brush;
+    if (ls.hasFill) {
+        if (isBitmapFill(ls.fill.kind)) {
+            const QImage* image = bitmaps ? bitmaps->get(ls.fill.bitmapId) : nullptr;
+            if (image && !image->isNull()) {
+                brush = QBrush(*image);
+                brush.setTransform(toQTransform(ls.fill.matrix));
+            }
+        } else {
+            brush = makeFillBrush(ls.fill, cx);
+        }
+    } else {
+        brush = QBrush(toQColor(cx.apply(ls.color)));
+    }
+    QPen pen(brush, width < 1 ? 0 : width);
+    pen.setCosmetic(true);
+    switch (ls.startCap) {
+    case CapStyle::Round: pen.setCapStyle(Qt::RoundCap); break;
+    case CapStyle::None: pen.setCapStyle(Qt::FlatCap); break;
+    case CapStyle::Square: pen.setCapStyle(Qt::SquareCap); break;
+    }
+    switch (ls.join) {
+    case JoinStyle::Round: pen.setJoinStyle(Qt::RoundJoin); break;
+    case JoinStyle::Bevel: pen.setJoinStyle(Qt::BevelJoin); break;
+    case JoinStyle::Miter:
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setMiterLimit(std::max(1.0f, ls.miterLimit));
+        break;
+    }
+    return pen;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes;
+    GlyphPathCache glyphs;
+    TintedBitmapCache tints;
+    uint64_t frame = 0;
+
+    // Per-render state.
+    QPainter* painter = nullptr;
+    const RenderContext* ctx = nullptr;
+    QTransform stageToDevice;
+    QRectF deviceRect;
+
+    ShapeEntry& shapeEntry(const std::shared_ptr<const ShapeDefinition>& shape) {
+        ShapeEntry& e = shapes[shape.get()];
+        if (!e.keep) {
+            e.keep = shape;
+            e.geometry = buildShapeGeometry(*shape);
+        }
+        e.lastUsed = frame;
+        return e;
+    }
+
+    void ensureBrushes(ShapeEntry& e, const ColorTransform& cx) {
+        if (e.brushesBuilt && e.brushCx == cx) return;
+        e.brushes.resize(e.geometry.groups.size());
+        for (size_t g = 0; g < e.geometry.groups.size(); ++g) {
+            const StyleGroup& group = e.geometry.groups[g];
+            const StyleTable& table = e.keep->styleTables[group.table];
+            e.brushes[g].clear();
+            for (const FillPath& f : group.fills)
+                e.brushes[g].push_back(makeFillBrush(table.fills[f.style - 1], cx));
+        }
+        e.brushCx = cx;
+        e.brushesBuilt = true;
+    }
+
+    bool offscreen(const Rect& bounds, const QTransform& toDevice) const {
+        if (bounds.empty()) return false;  // unknown bounds: draw anyway
+        const QRectF r = toDevice.mapRect(
+            QRectF(bounds.xMin, bounds.yMin, bounds.width(), bounds.height()));
+        return !r.intersects(deviceRect);
+    }
+
+    void drawBitmap(const FillPath& f, const FillStyle& fill, const ColorTransform& cx) {
+        const QImage* source = ctx->bitmaps ? ctx->bitmaps->get(fill.bitmapId) : nullptr;
+        if (!source || source->isNull()) return;
+        QPainter& p = *painter;
+        const bool smooth = ctx->quality == Quality::High &&
+                            (fill.kind == FillKind::RepeatingBitmap ||
+                             fill.kind == FillKind::ClippedBitmap);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        if (cx.isIdentity()) {
+            drawBitmapFill(p, f.path, fill, *source);
+        } else if (isAlphaOnly(cx)) {
+            if (cx.aMul <= 0) return;
+            p.setOpacity(std::min(1.0f, cx.aMul));
+            drawBitmapFill(p, f.path, fill, *source);
+            p.setOpacity(1.0);
+        } else {
+            drawBitmapFill(p, f.path, fill, tints.get(*source, cx));
+        }
+    }
+
+    void drawShape(const DrawItem& item) {
+        const QTransform xf = toQTransform(item.matrix) * stageToDevice;
+        if (offscreen(item.shape->bounds, xf)) return;
+        ShapeEntry& e = shapeEntry(item.shape);
+        ensureBrushes(e, item.colorTransform);
+        QPainter& p = *painter;
+        p.setTransform(xf);
+        for (size_t g = 0; g < e.geometry.groups.size(); ++g) {
+            const StyleGroup& group = e.geometry.groups[g];
+            const StyleTable& table = e.keep->styleTables[group.table];
+            for (size_t i = 0; i < group.fills.size(); ++i) {
+                const FillPath& f = group.fills[i];
+                const FillStyle& fill = table.fills[f.style - 1];
+                if (isBitmapFill(fill.kind)) drawBitmap(f, fill, item.colorTransform);
+                else p.fillPath(f.path, e.brushes[g][i]);
+            }
+            for (const LinePath& l : group.lines) {
+                const LineStyle& ls = table.lines[l.style - 1];
+                p.strokePath(l.path, makePen(ls, xf, stageToDevice, item.colorTransform,
+                                             ctx->bitmaps));
+            }
+        }
+    }
+
+    // Device-space outline of an item, for masks.
+    QPainterPath outline(const DrawItem& item) {
+        const QTransform xf = toQTransform(item.matrix) * stageToDevice;
+        QPainterPath out;
+        switch (item.kind) {
+        case DrawItem::Kind::Shape: {
+            if (!item.shape) break;
+            const ShapeEntry& e = shapeEntry(item.shape);
+            for (const StyleGroup& g : e.geometry.groups)
+                for (const FillPath& f : g.fills) out = unite(out, xf.map(f.path));
+            break;
+        }
+        case DrawItem::Kind::Text:
+            if (item.text) out = staticTextOutline(*item.text, ctx->movie, glyphs, xf);
+            break;
+        case DrawItem::Kind::EditText:
+            if (item.editText) {
+                const Rect& b = item.editText->bounds;
+                QPainterPath r;
+                r.addRect(QRectF(b.xMin, b.yMin, b.width(), b.height()));
+                out = xf.map(r);
+            }
+            break;
+        default: break;
+        }
+        return out;
+    }
+
+    static QPainterPath unite(const QPainterPath& a, const QPainterPath& b) {
+        if (a.isEmpty()) return b;
+        if (b.isEmpty()) return a;
+        return a.united(b);
+    }
+
+    void draw(const DrawItem& item) {
+        switch (item.kind) {
+        case DrawItem::Kind::Shape:
+            if (item.shape) drawShape(item);
+            break;
+        case DrawItem::Kind::Text:
+            if (item.text)
+                drawStaticText(*painter, *item.text, ctx->movie, glyphs,
+                               toQTransform(item.matrix) * stageToDevice, item.colorTransform);
+            break;
+        case DrawItem::Kind::EditText:
+            if (item.editText)
+                drawEditText(*painter, *item.editText, item.editTextContent, ctx->movie, glyphs,
+                             toQTransform(item.matrix) * stageToDevice, item.colorTransform);
+            break;
+        default: break;
+        }
+    }
+
+    void evictOldEntries() {
+        if (frame % kCacheMaxAge != 0) return;
+        for (auto it = shapes.begin(); it != shapes.end();) {
+            if (frame - it->second.lastUsed > kCacheMaxAge) it = shapes.erase(it);
+            else ++it;
+        }
+    }
+};
+
+Renderer::Renderer() : impl_(new Impl) {}
+Renderer::~Renderer() { delete impl_; }
+
+void Renderer::clearCache() {
+    impl_->shapes.clear();
+    impl_->glyphs.clear();
+    impl_->tints.clear();
+}
+
+void Renderer::render(const DrawList& list, const RenderContext& context, QImage& target) {
+    if (target.isNull()) return;
+    const Rgba bg = list.background;
+    target.fill(QColor(bg.r, bg.g, bg.b));
+
+    Impl& d = *impl_;
+    ++d.frame;
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing, context.quality != Quality::Low);
+    d.painter = &painter;
+    d.ctx = &context;
+    d.stageToDevice = toQTransform(context.stageToPixels);
+    d.deviceRect = QRectF(0, 0, target.width(), target.height());
+
+    // Mask nesting: each level collects its mask geometry, then clips the
+    // items up to its PopMask. Markers inside mask geometry are only counted.
+    struct MaskLevel {
+        QPainterPath geometry;
+        bool collecting = true;
+    };
+    std::vector<MaskLevel> masks;
+    int nestedInGeometry = 0;
+    for (const DrawItem& item : list.items) {
+        const bool collecting = !masks.empty() && masks.back().collecting;
+        switch (item.kind) {
+        case DrawItem::Kind::BeginMask:
+            if (collecting) ++nestedInGeometry;
+            else masks.push_back({});
+            break;
+        case DrawItem::Kind::EndMaskShapes:
+            if (collecting && nestedInGeometry == 0) {
+                masks.back().collecting = false;
+                painter.save();
+                painter.resetTransform();
+                painter.setClipPath(masks.back().geometry, Qt::IntersectClip);
+            }
+            break;
+        case DrawItem::Kind::PopMask:
+            if (collecting && nestedInGeometry > 0) {
+                --nestedInGeometry;
+            } else if (!masks.empty()) {
+                if (!masks.back().collecting) painter.restore();
+                masks.pop_back();
+            }
+            break;
+        default:
+            if (collecting) masks.back().geometry = Impl::unite(masks.back().geometry, d.outline(item));
+            else d.draw(item);
+            break;
+        }
+    }
+    painter.end();
+    d.painter = nullptr;
+    d.ctx = nullptr;
+    d.evictOldEntries();
+}
+
+}  // namespace swf

@@ -1,0 +1,284 @@
+#include "swf/text/EditText.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <algorithm>
+#include <optional>
+
+#include "swf/render/FillBrush.h"
+#include "swf/text/HtmlText.h"
+
+namespace swf {
+namespace {
+
+constexpr double kGutter = 2 * kTwipsPerPixel;  // fields keep 2 px free inside their bounds
+constexpr size_t kMaxChars = 64 * 1024;        // longer contents are cut off
+
+// How one text format is drawn and measured.
+struct FontFace {
+    TextFormat format;
+    std::shared_ptr<const FontDefinition> embedded;  // set when drawing glyph outlines
+    double glyphScale = 0;                           // twips per glyph unit
+    std::optional<QFont> font;                       // system font (pixel size = twips)
+    std::optional<QFontMetricsF> metrics;
+    double ascent = 0, descent = 0;
+
+    double advance(char16_t c, GlyphPathCache& glyphs) const {
+        if (embedded) {
+            const int i = glyphs.indexForCode(embedded, c);
+            if (i < 0) return c == ' ' ? format.size / 4 : 0;
+            const Glyph& g = embedded->glyphs[size_t(i)];
+            if (embedded->hasLayout) return g.advance * glyphScale;
+            // No layout table: the outline's right edge plus a little spacing.
+            const QPainterPath* p = glyphs.path(embedded, uint32_t(i));
+            return (p ? p->boundingRect().right() * glyphScale : 0) + format.size / 20;
+        }
+        if (metrics) return metrics->horizontalAdvance(QChar(c));
+        return 0;
+    }
+};
+
+struct PlacedChar {
+    char16_t ch;
+    uint32_t face;
+    double x, advance;
+};
+
+struct Line {
+    std::vector<PlacedChar> chars;
+    TextAlign align = TextAlign::Left;
+    double indent = 0;
+    double ascent = 0, descent = 0;
+    double width() const {  // trailing spaces do not count
+        for (size_t i = chars.size(); i-- > 0;)
+            if (chars[i].ch != ' ') return chars[i].x + chars[i].advance;
+        return 0;
+    }
+};
+
+bool sameName(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+class FieldLayout {
+public:
+    FieldLayout(const EditTextDefinition& field, const Movie* movie, GlyphPathCache& glyphs)
+        : field_(field), glyphs_(glyphs) {
+        if (movie && field.hasFont) font_ = movie->get<FontDefinition>(field.fontId);
+        systemFonts_ = QGuiApplication::instance() != nullptr;
+    }
+
+    void layout(const std::vector<TextParagraph>& paragraphs, const TextFormat& base) {
+        const double avail =
+            field_.bounds.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
+        const bool wrap = field_.wordWrap && field_.multiline;
+        size_t budget = kMaxChars;
+        for (const TextParagraph& para : paragraphs) {
+            Line line;
+            line.align = para.align;
+            line.indent = field_.indent;
+            const uint32_t firstFace = faceFor(para.runs.empty() ? base : para.runs.front().format);
+            includeMetrics(line, firstFace);
+            double x = 0;
+            int lastSpace = -1;
+            for (const TextRun& run : para.runs) {
+                const uint32_t face = faceFor(run.format);
+                for (QChar qc : run.text) {
+                    if (budget == 0) break;
+                    --budget;
+                    const char16_t c = field_.password ? u'*' : char16_t(qc.unicode());
+                    const double adv = faces_[face].advance(c, glyphs_);
+                    if (wrap && c != ' ' && !line.chars.empty() && x + adv > avail - line.indent) {
+                        Line next;
+                        next.align = para.align;
+                        // Break after the last space, or before this character in a long word.
+                        const size_t cut = lastSpace >= 0 ? size_t(lastSpace) + 1 : line.chars.size();
+                        next.chars.assign(line.chars.begin() + long(cut), line.chars.end());
+                        line.chars.resize(cut);
+                        finishLine(std::move(line));
+                        line = std::move(next);
+                        x = 0;
+                        for (PlacedChar& pc : line.chars) {
+                            pc.x = x;
+                            x += pc.advance;
+                        }
+                        recomputeMetrics(line, face);
+                        lastSpace = -1;
+                    }
+                    includeMetrics(line, face);
+                    line.chars.push_back({c, face, x, adv});
+                    if (c == ' ') lastSpace = int(line.chars.size()) - 1;
+                    x += adv;
+                }
+            }
+            finishLine(std::move(line));
+        }
+    }
+
+    void draw(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx) {
+        const Rect& b = field_.bounds;
+        const double avail = b.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
+        double y = b.yMin + kGutter;
+        for (const Line& line : lines_) {
+            if (y > b.yMax) break;
+            const double baseline = y + line.ascent;
+            double x0 = b.xMin + kGutter + field_.leftMargin + line.indent;
+            const double room = avail - line.indent - line.width();
+            if (line.align == TextAlign::Right) x0 += room;
+            else if (line.align == TextAlign::Center) x0 += room / 2;
+            // Runs of characters sharing a face are drawn together.
+            for (size_t i = 0; i < line.chars.size();) {
+                size_t j = i;
+                while (j < line.chars.size() && line.chars[j].face == line.chars[i].face) ++j;
+                drawRun(painter, itemToDevice, cx, line, i, j, x0, baseline);
+                i = j;
+            }
+            y += line.ascent + line.descent + field_.leading;
+        }
+    }
+
+private:
+    uint32_t faceFor(const TextFormat& format) {
+        for (uint32_t i = 0; i < faces_.size(); ++i)
+            if (faces_[i].format == format) return i;
+        FontFace f;
+        f.format = format;
+        const bool embeddedName = format.face.empty() || (font_ && sameName(format.face, font_->name));
+        if (field_.useOutlines && font_ && !font_->glyphs.empty() && embeddedName &&
+            font_->emSquare > 0) {
+            f.embedded = font_;
+            f.glyphScale = format.size / font_->emSquare;
+            if (font_->hasLayout && font_->ascent > 0) {
+                f.ascent = font_->ascent * f.glyphScale;
+                f.descent = font_->descent * f.glyphScale;
+            } else {
+                f.ascent = format.size * 0.8;
+                f.descent = format.size * 0.2;
+            }
+        } else if (systemFonts_) {
+            const std::string& name = format.face.empty() && font_ ? font_->name : format.face;
+            QFont q(systemFontFamily(name));
+            q.setPixelSize(std::max(1, int(format.size + 0.5)));
+            q.setBold(format.bold || (format.face.empty() && font_ && font_->bold));
+            q.setItalic(format.italic || (format.face.empty() && font_ && font_->italic));
+            q.setUnderline(format.underline);
+            q.setHintingPreference(QFont::PreferNoHinting);
+            f.font = q;
+            f.metrics.emplace(q);
+            f.ascent = f.metrics->ascent();
+            f.descent = f.metrics->descent();
+        }
+        faces_.push_back(std::move(f));
+        return uint32_t(faces_.size() - 1);
+    }
+
+    void includeMetrics(Line& line, uint32_t face) const {
+        line.ascent = std::max(line.ascent, faces_[face].ascent);
+        line.descent = std::max(line.descent, faces_[face].descent);
+    }
+    void recomputeMetrics(Line& line, uint32_t fallbackFace) const {
+        line.ascent = line.descent = 0;
+        includeMetrics(line, fallbackFace);
+        for (const PlacedChar& c : line.chars) includeMetrics(line, c.face);
+    }
+    void finishLine(Line&& line) {
+        if (!field_.multiline && !lines_.empty()) {
+            // Single-line fields run every paragraph into one line.
+            Line& only = lines_.front();
+            double x = only.chars.empty() ? 0 : only.chars.back().x + only.chars.back().advance;
+            for (PlacedChar c : line.chars) {
+                c.x = x;
+                x += c.advance;
+                only.chars.push_back(c);
+            }
+            only.ascent = std::max(only.ascent, line.ascent);
+            only.descent = std::max(only.descent, line.descent);
+            return;
+        }
+        lines_.push_back(std::move(line));
+    }
+
+    void drawRun(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx,
+                 const Line& line, size_t from, size_t to, double x0, double baseline) {
+        const FontFace& face = faces_[line.chars[from].face];
+        const QColor color = toQColor(cx.apply(face.format.color));
+        if (color.alpha() == 0) return;
+        if (face.embedded) {
+            const QBrush brush(color);
+            for (size_t i = from; i < to; ++i) {
+                const PlacedChar& c = line.chars[i];
+                const int g = glyphs_.indexForCode(face.embedded, c.ch);
+                const QPainterPath* path = g >= 0 ? glyphs_.path(face.embedded, uint32_t(g)) : nullptr;
+                if (!path || path->isEmpty()) continue;
+                painter.setTransform(QTransform(face.glyphScale, 0, 0, face.glyphScale, x0 + c.x,
+                                                baseline) * itemToDevice);
+                painter.fillPath(*path, brush);
+            }
+            if (face.format.underline) {
+                const PlacedChar& last = line.chars[to - 1];
+                const double thickness = std::max(face.format.size / 16, 20.0);
+                painter.setTransform(itemToDevice);
+                painter.fillRect(QRectF(x0 + line.chars[from].x, baseline + thickness,
+                                        last.x + last.advance - line.chars[from].x, thickness),
+                                 color);
+            }
+        } else if (face.font) {
+            QString text;
+            text.reserve(qsizetype(to - from));
+            for (size_t i = from; i < to; ++i) text.append(QChar(line.chars[i].ch));
+            painter.setTransform(itemToDevice);
+            painter.setFont(*face.font);
+            painter.setPen(color);
+            painter.drawText(QPointF(x0 + line.chars[from].x, baseline), text);
+        }
+    }
+
+    const EditTextDefinition& field_;
+    GlyphPathCache& glyphs_;
+    std::shared_ptr<const FontDefinition> font_;
+    bool systemFonts_ = false;
+    std::vector<FontFace> faces_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace
+
+QString systemFontFamily(const std::string& swfName) {
+    if (swfName.empty() || swfName == "_sans") return QStringLiteral("DejaVu Sans");
+    if (swfName == "_serif") return QStringLiteral("DejaVu Serif");
+    if (swfName == "_typewriter") return QStringLiteral("DejaVu Sans Mono");
+    return QString::fromStdString(swfName);
+}
+
+void drawEditText(QPainter& painter, const EditTextDefinition& field, const std::string& content,
+                  const Movie* movie, GlyphPathCache& glyphs, const QTransform& itemToDevice,
+                  const ColorTransform& cx) {
+    const Rect& b = field.bounds;
+    if (b.empty()) return;
+    const QRectF box(b.xMin, b.yMin, b.width(), b.height());
+    painter.save();
+    painter.setTransform(itemToDevice);
+    if (field.border) {
+        painter.fillRect(box, toQColor(cx.apply({255, 255, 255, 255})));
+        QPen pen(toQColor(cx.apply({0, 0, 0, 255})), 0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+    }
+    painter.setClipRect(box, Qt::IntersectClip);
+
+    TextFormat base;
+    base.size = field.fontHeight;
+    if (field.hasTextColor) base.color = field.textColor;
+    const std::string_view text(content.data(), std::min(content.size(), kMaxChars * 4));
+    const auto paragraphs = field.html ? parseHtmlText(text, base, field.align)
+                                       : plainTextParagraphs(text, base, field.align);
+    FieldLayout layout(field, movie, glyphs);
+    layout.layout(paragraphs, base);
+    layout.draw(painter, itemToDevice, cx);
+    painter.restore();
+}
+
+}  // namespace swf
