@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "swf/format/ByteReader.h"
+
 namespace swf::format {
 namespace {
 
