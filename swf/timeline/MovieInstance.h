@@ -3,7 +3,9 @@
 // and of every sprite instance on it.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "swf/core/Movie.h"
 #include "swf/render/DrawList.h"
@@ -12,6 +14,12 @@ namespace swf {
 
 class MovieInstance {
 public:
+    // Sprites nested deeper than this are kept as empty objects; a sprite whose
+    // timeline places itself would otherwise nest without end.
+    static constexpr int kMaxNesting = 64;
+    // Placements that would create more live display objects than this are ignored.
+    static constexpr size_t kMaxLiveObjects = 100000;
+
     explicit MovieInstance(std::shared_ptr<const Movie> movie);
     ~MovieInstance();
     MovieInstance(const MovieInstance&) = delete;
@@ -36,6 +44,14 @@ public:
     void buildDrawList(DrawList& out);
 
     const Movie& movie() const;
+
+    // Sound ids of StartSound commands in frames entered since the last call, in
+    // order: frames reached by tick(), and the target frame of a forward gotoFrame.
+    // Frames skipped by a jump and every frame of a backward rebuild start nothing.
+    std::vector<uint16_t> takeStartedSounds();
+
+    // Display objects alive at every nesting level (for limits and diagnostics).
+    size_t liveObjectCount() const;
 
 private:
     struct Impl;
