@@ -187,6 +187,27 @@ TEST_F(JpegBitmapTest, PixelLimitIsCheckedBeforeDecoding)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+TEST_F(JpegBitmapTest, RepeatedScansAreBounded)
+{
+    // Each progressive scan is a pass over the image; a stream repeating one
+    // scan without end is refused past a fixed number of scans.
+    const Bytes progressive = encodeJpeg(picture, {.kind = JpegKind::Progressive});
+    size_t lastScan = 0;
+    for (size_t i = 0; i + 1 < progressive.size(); ++i)
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA)
+            lastScan = i;
+    const Bytes scan(progressive.begin() + long(lastScan), progressive.end() - 2);
+    const auto withCopies = [&](int copies) {
+        Bytes stream(progressive.begin(), progressive.end() - 2);
+        for (int i = 0; i < copies; ++i)
+            stream.insert(stream.end(), scan.begin(), scan.end());
+        stream.insert(stream.end(), {0xFF, 0xD9});
+        return decodeBitmap(jpegBitmap(BitmapFormat::Jpeg2, stream));
+    };
+    EXPECT_LE(maxChannelDifference(withCopies(50), plain), 4);
+    EXPECT_TRUE(withCopies(1000).isNull());
+}
+
 TEST_F(JpegBitmapTest, ZeroHeightFrameReturnsNull)
 {
     Bytes flat = jpeg;
