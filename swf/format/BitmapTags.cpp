@@ -31,7 +31,7 @@ void decodeDefineBits(DecodeContext& ctx, const RawTag& t) {
     }
     b->jpegTables = ctx.movie().jpegTables;
     if (!b->jpegTables) ctx.jpeg1WithoutTables.push_back(b);
-    ctx.define(b->id, std::shared_ptr<const BitmapDefinition>(b));
+    ctx.define(b);
 }
 
 void decodeDefineBitsJpeg(DecodeContext& ctx, const RawTag& t, int version) {
@@ -55,7 +55,7 @@ void decodeDefineBitsJpeg(DecodeContext& ctx, const RawTag& t, int version) {
         ctx.warn("bitmap tag too short; skipped");
         return;
     }
-    ctx.define(b->id, std::shared_ptr<const BitmapDefinition>(std::move(b)));
+    ctx.define(std::move(b));
 }
 
 void decodeDefineBitsLossless(DecodeContext& ctx, const RawTag& t, int version) {
@@ -73,7 +73,7 @@ void decodeDefineBitsLossless(DecodeContext& ctx, const RawTag& t, int version) 
         return;
     }
     if (b->losslessFormat < 3 || b->losslessFormat > 5) ctx.warn("unknown lossless bitmap format");
-    ctx.define(b->id, std::shared_ptr<const BitmapDefinition>(std::move(b)));
+    ctx.define(std::move(b));
 }
 
 void finishJpegTables(DecodeContext& ctx) {

@@ -21,7 +21,7 @@ bool DecodeContext::charge(uint64_t n) {
     return false;
 }
 
-void DecodeContext::define(uint16_t id, Character c) {
+void DecodeContext::defineCharacter(uint16_t id, Character c) {
     if (!movie_.dictionary.emplace(id, std::move(c)).second)
         warn("character id " + std::to_string(id) + " defined twice; the first definition is kept");
 }

@@ -38,8 +38,13 @@ public:
     bool charge(uint64_t n);
     bool exhausted() const { return exhausted_; }
 
-    // Adds a character; a second definition of the same id is ignored.
-    void define(uint16_t id, Character c);
+    // Adds a character under its id; a second definition of the same id is ignored.
+    template <class T>
+    void define(std::shared_ptr<T> def) {
+        const uint16_t id = def->id;
+        defineCharacter(id, Character(std::shared_ptr<const T>(std::move(def))));
+    }
+    void defineCharacter(uint16_t id, Character c);
 
     // DefineBits images seen before any JPEGTables tag; given the tables at the end.
     std::vector<std::shared_ptr<BitmapDefinition>> jpeg1WithoutTables;

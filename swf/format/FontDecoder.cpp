@@ -41,7 +41,7 @@ void decodeDefineFont(DecodeContext& ctx, const RawTag& t) {
         font->glyphs.push_back(std::move(g));
     }
     if (bad) ctx.warn("font glyph table damaged; some glyphs are empty");
-    ctx.define(font->id, std::shared_ptr<const FontDefinition>(std::move(font)));
+    ctx.define(std::move(font));
 }
 
 void decodeDefineFont2or3(DecodeContext& ctx, const RawTag& t, int version) {
@@ -101,7 +101,7 @@ void decodeDefineFont2or3(DecodeContext& ctx, const RawTag& t, int version) {
         }
     }
     if (bad || tail.error()) ctx.warn("font tables damaged; what could be read is kept");
-    ctx.define(font->id, std::shared_ptr<const FontDefinition>(std::move(font)));
+    ctx.define(std::move(font));
 }
 
 void decodeDefineFontInfo(DecodeContext& ctx, const RawTag& t, int version) {

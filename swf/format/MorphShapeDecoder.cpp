@@ -152,7 +152,7 @@ void decodeDefineMorphShape(DecodeContext& ctx, const RawTag& t, int version) {
     morph->startPaths = std::move(start.paths);
     if (!start.complete || !end.complete) ctx.warn("morph shape edges cut short");
     if (mismatch) ctx.warn("morph shape start and end edges differ in number");
-    ctx.define(morph->id, std::shared_ptr<const MorphShapeDefinition>(std::move(morph)));
+    ctx.define(std::move(morph));
 }
 
 }  // namespace swf::format

@@ -156,7 +156,7 @@ void decodeDefineShape(DecodeContext& ctx, const RawTag& t, int shapeVersion) {
     ShapeRecordsResult records = decodeShapeRecords(r, ctx, shapeVersion, &shape->styleTables);
     if (!records.complete) ctx.warn("shape records cut short; the edges read so far are kept");
     shape->paths = std::move(records.paths);
-    ctx.define(shape->id, std::shared_ptr<const ShapeDefinition>(std::move(shape)));
+    ctx.define(std::move(shape));
 }
 
 }  // namespace swf::format

@@ -48,7 +48,7 @@ void decodeDefineText(DecodeContext& ctx, const RawTag& t, int version) {
         text->records.push_back(std::move(rec));
     }
     if (!complete) ctx.warn("text records cut short; the records read are kept");
-    ctx.define(text->id, std::shared_ptr<const TextDefinition>(std::move(text)));
+    ctx.define(std::move(text));
 }
 
 void decodeDefineEditText(DecodeContext& ctx, const RawTag& t) {
@@ -92,7 +92,7 @@ void decodeDefineEditText(DecodeContext& ctx, const RawTag& t) {
         ctx.warn("edit text cut short; field skipped");
         return;
     }
-    ctx.define(e->id, std::shared_ptr<const EditTextDefinition>(std::move(e)));
+    ctx.define(std::move(e));
 }
 
 }  // namespace swf::format

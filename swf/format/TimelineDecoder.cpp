@@ -52,7 +52,7 @@ void decodeSprite(DecodeContext& ctx, const RawTag& t) {
     const TimelineResult result = decodeTimeline(ctx, nested, sprite->timeline, true);
     ctx.beginTag(t);
     if (!result.sawEnd && !result.stopped) ctx.warn("sprite tags end without an End tag");
-    ctx.define(sprite->id, std::shared_ptr<const SpriteDefinition>(std::move(sprite)));
+    ctx.define(std::move(sprite));
 }
 
 // Tags only the main timeline may hold: definitions and movie-wide settings.
