@@ -60,35 +60,59 @@ DrawList makeScene() {
     return list;
 }
 
-void BM_RenderGradientShapes(benchmark::State& state) {
+const char* qualityName(int64_t q) { return q == 0 ? "Low" : q == 1 ? "Medium" : "High"; }
+
+RenderContext contextFor(int64_t quality) {
+    RenderContext ctx;
+    ctx.stageToPixels = Matrix::scale(1.0 / 20, 1.0 / 20);
+    ctx.quality = static_cast<Quality>(quality);
+    return ctx;
+}
+
+// A still frame drawn again and again: the steady state of a static scene.
+void BM_RenderStill(benchmark::State& state) {
     static const DrawList scene = makeScene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     Renderer renderer;
-    RenderContext ctx;
-    ctx.stageToPixels = Matrix::scale(1.0 / 20, 1.0 / 20);
-    ctx.quality = static_cast<Quality>(state.range(0));
+    const RenderContext ctx = contextFor(state.range(0));
     renderer.render(scene, ctx, target);  // warm the caches
     for (auto _ : state) {
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(state.range(0) == 0 ? "Low" : state.range(0) == 1 ? "Medium" : "High");
+    state.SetLabel(qualityName(state.range(0)));
 }
-BENCHMARK(BM_RenderGradientShapes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The same frame when every shape is new (first sight of each definition).
-void BM_RenderGradientShapesCold(benchmark::State& state) {
+// Every shape moves by a fraction of a pixel each frame, so nothing drawn in an
+// earlier frame can be reused: every shape is filled again.
+void BM_RenderMoving(benchmark::State& state) {
+    static const DrawList still = makeScene();
+    DrawList scene = still;
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Renderer renderer;
+    const RenderContext ctx = contextFor(state.range(0));
+    renderer.render(scene, ctx, target);
+    for (auto _ : state) {
+        for (DrawItem& item : scene.items) item.matrix.tx += 7;  // 0.35 px
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(qualityName(state.range(0)));
+}
+BENCHMARK(BM_RenderMoving)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The first frame of every shape (paths and brushes built on the way).
+void BM_RenderCold(benchmark::State& state) {
     static const DrawList scene = makeScene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    RenderContext ctx;
-    ctx.stageToPixels = Matrix::scale(1.0 / 20, 1.0 / 20);
-    ctx.quality = Quality::Medium;
+    const RenderContext ctx = contextFor(1);
     for (auto _ : state) {
         Renderer renderer;
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_RenderGradientShapesCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace

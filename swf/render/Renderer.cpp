@@ -1,6 +1,9 @@
 #include "swf/render/Renderer.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <cmath>
 #include <unordered_map>
 
@@ -8,6 +11,7 @@
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
 #include "swf/render/ShapeGeometry.h"
+#include "swf/render/ShapeSprite.h"
 #include "swf/text/EditText.h"
 #include "swf/text/GlyphPaths.h"
 #include "swf/text/StaticText.h"
@@ -25,16 +29,23 @@ namespace {
 // Cache entries unused for this many frames are dropped (morph shapes arrive
 // as new definitions every frame).
 constexpr uint64_t kCacheMaxAge = 30;
+// Sprites are dropped when not drawn in the frame of a sweep.
+constexpr uint64_t kSpriteSweepInterval = 10;
 
 struct ShapeEntry {
     std::shared_ptr<const ShapeDefinition> keep;  // keeps the key pointer valid
     ShapeGeometry geometry;
+    QRectF bounds;  // of all paths, in shape twips
+    // Half the widest line (with room for miter joins and square caps), in
+    // shape twips for scaling lines and stage twips for non-scaling ones.
+    double linePad = 0, fixedLinePad = 0;
     // Brushes for the fills of each group (parallel to StyleGroup::fills),
     // built for `brushCx`.
     std::vector<std::vector<QBrush>> brushes;
     ColorTransform brushCx;
     bool brushesBuilt = false;
     uint64_t lastUsed = 0;
+    std::vector<ShapeSprite> sprites;  // one per way the shape is drawn (usually one)
 };
 
 QPen makePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTransform& stageToDevice,
@@ -82,6 +93,8 @@ struct Renderer::Impl {
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes;
     GlyphPathCache glyphs;
     TintedBitmapCache tints;
+    int64_t spritePixels = 0;
+    bool spriteBudgetHit = false;
     uint64_t frame = 0;
 
     // Per-render state.
@@ -95,9 +108,32 @@ struct Renderer::Impl {
         if (!e.keep) {
             e.keep = shape;
             e.geometry = buildShapeGeometry(*shape);
+            measure(e);
         }
         e.lastUsed = frame;
         return e;
+    }
+
+    static void measure(ShapeEntry& e) {
+        for (const StyleGroup& g : e.geometry.groups) {
+            const StyleTable& table = e.keep->styleTables[g.table];
+            for (const FillPath& f : g.fills) e.bounds |= f.path.controlPointRect();
+            for (const LinePath& l : g.lines) {
+                e.bounds |= l.path.controlPointRect();
+                const LineStyle& ls = table.lines[l.style - 1];
+                const double reach = ls.width / 2.0 *
+                    std::max(1.5, ls.join == JoinStyle::Miter ? double(ls.miterLimit) : 0.0);
+                double& pad = (ls.noHScale || ls.noVScale) ? e.fixedLinePad : e.linePad;
+                pad = std::max(pad, reach);
+            }
+        }
+    }
+
+    // Where the shape lands in device pixels, lines and antialiasing included.
+    QRectF deviceBounds(const ShapeEntry& e, const QTransform& xf) const {
+        const double pad = std::max(e.linePad * std::sqrt(std::abs(xf.determinant())),
+                                    e.fixedLinePad * std::sqrt(std::abs(stageToDevice.determinant())));
+        return xf.mapRect(e.bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2);
     }
 
     void ensureBrushes(ShapeEntry& e, const ColorTransform& cx) {
@@ -114,17 +150,9 @@ struct Renderer::Impl {
         e.brushesBuilt = true;
     }
 
-    bool offscreen(const Rect& bounds, const QTransform& toDevice) const {
-        if (bounds.empty()) return false;  // unknown bounds: draw anyway
-        const QRectF r = toDevice.mapRect(
-            QRectF(bounds.xMin, bounds.yMin, bounds.width(), bounds.height()));
-        return !r.intersects(deviceRect);
-    }
-
-    void drawBitmap(const FillPath& f, const FillStyle& fill, const ColorTransform& cx) {
+    void drawBitmap(QPainter& p, const FillPath& f, const FillStyle& fill, const ColorTransform& cx) {
         const QImage* source = ctx->bitmaps ? ctx->bitmaps->get(fill.bitmapId) : nullptr;
         if (!source || source->isNull()) return;
-        QPainter& p = *painter;
         const bool smooth = ctx->quality == Quality::High &&
                             (fill.kind == FillKind::RepeatingBitmap ||
                              fill.kind == FillKind::ClippedBitmap);
@@ -141,28 +169,74 @@ struct Renderer::Impl {
         }
     }
 
-    void drawShape(const DrawItem& item) {
-        const QTransform xf = toQTransform(item.matrix) * stageToDevice;
-        if (offscreen(item.shape->bounds, xf)) return;
-        ShapeEntry& e = shapeEntry(item.shape);
-        ensureBrushes(e, item.colorTransform);
-        QPainter& p = *painter;
-        p.setTransform(xf);
+    // Fills and strokes the shape with `p` already set to shape-to-device.
+    void paintShape(QPainter& p, ShapeEntry& e, const QTransform& xf, const ColorTransform& cx) {
+        ensureBrushes(e, cx);
         for (size_t g = 0; g < e.geometry.groups.size(); ++g) {
             const StyleGroup& group = e.geometry.groups[g];
             const StyleTable& table = e.keep->styleTables[group.table];
             for (size_t i = 0; i < group.fills.size(); ++i) {
                 const FillPath& f = group.fills[i];
                 const FillStyle& fill = table.fills[f.style - 1];
-                if (isBitmapFill(fill.kind)) drawBitmap(f, fill, item.colorTransform);
+                if (isBitmapFill(fill.kind)) drawBitmap(p, f, fill, cx);
                 else p.fillPath(f.path, e.brushes[g][i]);
             }
             for (const LinePath& l : group.lines) {
                 const LineStyle& ls = table.lines[l.style - 1];
-                p.strokePath(l.path, makePen(ls, xf, stageToDevice, item.colorTransform,
-                                             ctx->bitmaps));
+                p.strokePath(l.path, makePen(ls, xf, stageToDevice, cx, ctx->bitmaps));
             }
         }
+    }
+
+    void drawShape(const DrawItem& item) {
+        const QTransform xf = toQTransform(item.matrix) * stageToDevice;
+        ShapeEntry& e = shapeEntry(item.shape);
+        const QRectF box = deviceBounds(e, xf);
+        if (!box.intersects(deviceRect)) return;
+        if (drawFromSprite(item, e, xf, box)) return;
+        painter->setTransform(xf);
+        paintShape(*painter, e, xf, item.colorTransform);
+    }
+
+    // Blits the shape from its cached device-space image, making the image when
+    // the shape was already drawn the same way on an earlier frame.
+    bool drawFromSprite(const DrawItem& item, ShapeEntry& e, const QTransform& xf, const QRectF& box) {
+        if (xf.type() > QTransform::TxShear) return false;
+        QPoint whole;
+        const SpriteKey key = spriteKey(xf, item.colorTransform, uint8_t(ctx->quality), &whole);
+        ShapeSprite* sprite = nullptr;
+        for (ShapeSprite& s : e.sprites)
+            if (s.key == key) sprite = &s;
+        if (!sprite) {
+            e.sprites.push_back({key, {}, {}, frame, frame});
+            return false;
+        }
+        sprite->lastUsed = frame;
+        if (sprite->image.isNull()) {
+            if (sprite->firstSeen == frame) return false;  // a second instance in this frame
+            const QRect area = box.toAlignedRect();
+            const int64_t pixels = int64_t(area.width()) * area.height();
+            if (area.isEmpty() || pixels > kMaxSpritePixels) return false;
+            if (spritePixels + pixels > kSpritePixelBudget) {
+                spriteBudgetHit = true;
+                return false;
+            }
+            QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull()) return false;
+            image.fill(Qt::transparent);
+            {
+                QPainter sp(&image);
+                sp.setRenderHint(QPainter::Antialiasing, ctx->quality != Quality::Low);
+                sp.setTransform(xf * QTransform::fromTranslate(-area.left(), -area.top()));
+                paintShape(sp, e, xf, item.colorTransform);
+            }
+            sprite->image = std::move(image);
+            sprite->offset = area.topLeft() - whole;
+            spritePixels += pixels;
+        }
+        painter->resetTransform();
+        painter->drawImage(whole + sprite->offset, sprite->image);
+        return true;
     }
 
     // Device-space outline of an item, for masks.
@@ -218,11 +292,25 @@ struct Renderer::Impl {
         }
     }
 
-    void evictOldEntries() {
-        if (frame % kCacheMaxAge != 0) return;
+    // Every few frames (or when the sprite budget ran out) drops sprites not
+    // drawn lately and shapes unused for a while.
+    void endFrame() {
+        if (frame % kSpriteSweepInterval != 0 && !spriteBudgetHit) return;
+        spriteBudgetHit = false;
+        const bool sweepShapes = frame % kCacheMaxAge == 0;
         for (auto it = shapes.begin(); it != shapes.end();) {
-            if (frame - it->second.lastUsed > kCacheMaxAge) it = shapes.erase(it);
-            else ++it;
+            ShapeEntry& e = it->second;
+            if (sweepShapes && frame - e.lastUsed > kCacheMaxAge) {
+                for (const ShapeSprite& s : e.sprites) spritePixels -= pixelCount(s.image);
+                it = shapes.erase(it);
+                continue;
+            }
+            std::erase_if(e.sprites, [&](const ShapeSprite& s) {
+                if (s.lastUsed == frame) return false;
+                spritePixels -= pixelCount(s.image);
+                return true;
+            });
+            ++it;
         }
     }
 };
@@ -234,9 +322,30 @@ void Renderer::clearCache() {
     impl_->shapes.clear();
     impl_->glyphs.clear();
     impl_->tints.clear();
+    impl_->spritePixels = 0;
 }
 
 void Renderer::render(const DrawList& list, const RenderContext& context, QImage& target) {
+    // Qt's raster engine splits every large batch of spans across the global
+    // thread pool unless it already runs on one of the pool's threads. For
+    // many small shapes that costs far more in hand-offs than it saves (3-4x
+    // the CPU time), so the frame is drawn on one pool thread while the caller
+    // waits; when no pool thread is free it is drawn here.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool->contains(QThread::currentThread())) {
+        QSemaphore done;
+        if (pool->tryStart([&] {
+                renderHere(list, context, target);
+                done.release();
+            })) {
+            done.acquire();
+            return;
+        }
+    }
+    renderHere(list, context, target);
+}
+
+void Renderer::renderHere(const DrawList& list, const RenderContext& context, QImage& target) {
     if (target.isNull()) return;
     const Rgba bg = list.background;
     target.fill(QColor(bg.r, bg.g, bg.b));
@@ -290,7 +399,7 @@ void Renderer::render(const DrawList& list, const RenderContext& context, QImage
     painter.end();
     d.painter = nullptr;
     d.ctx = nullptr;
-    d.evictOldEntries();
+    d.endFrame();
 }
 
 }  // namespace swf

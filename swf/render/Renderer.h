@@ -42,6 +42,7 @@ public:
     void clearCache();
 
 private:
+    void renderHere(const DrawList& list, const RenderContext& context, QImage& target);
     struct Impl;
     Impl* impl_;
 };

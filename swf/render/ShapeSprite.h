@@ -1,0 +1,48 @@
+#pragma once
+// Device-space images of shapes that are drawn the same way frame after frame.
+// A shape seen again with the same linear transform, sub-pixel offset, colour
+// transform and quality is blitted from its image instead of being filled
+// again; moves by whole pixels reuse the image too.
+
+#include <QImage>
+#include <QPoint>
+#include <QTransform>
+#include <cmath>
+#include <cstdint>
+
+#include "swf/core/Geometry.h"
+
+namespace swf {
+
+// Images larger than this are not kept (big shapes are drawn directly).
+constexpr int64_t kMaxSpritePixels = 512 * 1024;
+// All kept images together (4 bytes per pixel).
+constexpr int64_t kSpritePixelBudget = 16 * 1024 * 1024;
+
+struct SpriteKey {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+    double fracX = 0, fracY = 0;  // sub-pixel part of the translation
+    ColorTransform cx;
+    uint8_t quality = 0;
+    friend bool operator==(const SpriteKey&, const SpriteKey&) = default;
+};
+
+struct ShapeSprite {
+    SpriteKey key;
+    QImage image;   // null until the shape has been drawn this way on two frames
+    QPoint offset;  // image origin relative to the whole-pixel translation
+    uint64_t firstSeen = 0;
+    uint64_t lastUsed = 0;
+};
+
+// The key for a shape-to-device transform, and its whole-pixel translation.
+inline SpriteKey spriteKey(const QTransform& xf, const ColorTransform& cx, uint8_t quality,
+                           QPoint* wholeTranslation) {
+    const double fx = std::floor(xf.dx()), fy = std::floor(xf.dy());
+    *wholeTranslation = QPoint(int(fx), int(fy));
+    return {xf.m11(), xf.m12(), xf.m21(), xf.m22(), xf.dx() - fx, xf.dy() - fy, cx, quality};
+}
+
+inline int64_t pixelCount(const QImage& image) { return int64_t(image.width()) * image.height(); }
+
+}  // namespace swf
