@@ -1,0 +1,178 @@
+#include "player/PlayerWidget.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+
+#include "player/LoadErrorText.h"
+#include "player/Twips.h"
+#include "swf/render/Renderer.h"
+#include "swf/render/StageMapping.h"
+
+namespace player {
+
+PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fplChief"));
+    setFocusPolicy(Qt::NoFocus);
+    // Stored size of the component on the window: 4335 x 3195 twips.
+    resize(twipsToPixels(4335), twipsToPixels(3195));
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, &PlayerWidget::onFrameDue);
+}
+
+PlayerWidget::~PlayerWidget() = default;
+
+QString PlayerWidget::scriptNoteText() {
+    return QStringLiteral("Сценарии ActionScript 3 пока не выполняются");
+}
+
+void PlayerWidget::invoke(DispatchId id, const Argument& argument) {
+    const OperationInfo* info = findOperation(id);
+    if (!info || argumentKind(argument) != info->argument) return;  // not ours: ignored
+
+    switch (info->operation) {
+    case Operation::Movie:
+        loadMovie(**std::get_if<QString*>(&argument));
+        break;
+    case Operation::Play:
+        if (player_.hasMovie()) player_.play();
+        playbackChanged();
+        break;
+    case Operation::StopPlay:
+        player_.stop();
+        playbackChanged();
+        break;
+    case Operation::Rewind:
+        if (player_.hasMovie()) player_.rewind();
+        playbackChanged();
+        break;
+    case Operation::Forward:
+        if (player_.hasMovie()) player_.forward();
+        playbackChanged();
+        break;
+    case Operation::Back:
+        if (player_.hasMovie()) player_.back();
+        playbackChanged();
+        break;
+    case Operation::Zoom:
+        setZoom(std::get<std::int32_t>(argument));
+        break;
+    case Operation::ScaleMode:
+        player_.setScaleMode(swf::scaleModeFromValue(std::get<std::int32_t>(argument)));
+        frameStale_ = true;
+        update();
+        break;
+    case Operation::Quality:
+        player_.setQuality(swf::qualityFromLevel(std::get<std::int32_t>(argument)));
+        frameStale_ = true;
+        update();
+        break;
+    case Operation::Width:
+        resize(twipsToPixels(std::get<float>(argument)), height());
+        break;
+    case Operation::Height:
+        resize(width(), twipsToPixels(std::get<float>(argument)));
+        break;
+    }
+}
+
+void PlayerWidget::loadMovie(const QString& path) {
+    frameTimer_.stop();
+    const swf::LoadResult result = player_.loadFile(QFile::encodeName(path).toStdString());
+    if (result.ok()) {
+        message_.clear();
+        scriptNote_ = result.movie->hasActionScript3;
+    } else {
+        message_ = loadErrorMessage(result.error, QFileInfo(path).fileName());
+        scriptNote_ = false;
+    }
+    frameStale_ = true;
+    update();
+}
+
+void PlayerWidget::setZoom(std::int32_t factor) {
+    if (factor == 1)
+        player_.zoomIn();
+    else if (factor == 0)
+        player_.zoomOut();
+    else
+        return;
+    frameStale_ = true;
+    update();
+}
+
+void PlayerWidget::playbackChanged() {
+    scheduleNextFrame();
+    update();
+}
+
+void PlayerWidget::scheduleNextFrame() {
+    const auto next = player_.nextFrameTime();
+    if (!next) {
+        frameTimer_.stop();  // stopped: no timer, no CPU
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - swf::MoviePlayer::Clock::now());
+    frameTimer_.start(static_cast<int>(std::clamp<long long>(wait.count(), 0, 60'000)));
+}
+
+void PlayerWidget::onFrameDue() {
+    if (player_.advance(swf::MoviePlayer::Clock::now())) update();
+    scheduleNextFrame();
+}
+
+void PlayerWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (player_.hasMovie()) paintFrame(painter);
+    if (!message_.isEmpty()) paintMessage(painter);
+    if (scriptNote_) paintScriptNote(painter);
+}
+
+void PlayerWidget::paintFrame(QPainter& painter) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (device.isEmpty()) return;
+    if (frame_.size() != device) {
+        frame_ = QImage(device, QImage::Format_RGB32);
+        frameStale_ = true;
+    }
+    if (frameStale_ || player_.needsRedraw()) {
+        player_.render(frame_, ratio);
+        frameStale_ = false;
+    }
+    // The image stays at ratio 1 (the engine scales by itself); drawing it into
+    // the logical rectangle maps one image pixel onto one device pixel.
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), frame_);
+}
+
+void PlayerWidget::paintMessage(QPainter& painter) {
+    QFont font = painter.font();
+    font.setPointSizeF(11);
+    painter.setFont(font);
+    painter.setPen(QColor(64, 64, 64));
+    const QRect area = rect().adjusted(12, 12, -12, -12);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, message_);
+}
+
+void PlayerWidget::paintScriptNote(QPainter& painter) {
+    QFont font = painter.font();
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    const QString text = scriptNoteText();
+    const QFontMetrics metrics(font);
+    const QRect textRect = metrics.boundingRect(text);
+    const int margin = 4;
+    QRect box(0, 0, textRect.width() + 2 * margin, metrics.height() + 2 * margin);
+    box.moveTopRight(QPoint(width() - 1 - margin, margin));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 110));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setPen(QColor(255, 255, 255, 230));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+}  // namespace player

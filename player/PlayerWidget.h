@@ -1,0 +1,55 @@
+#pragma once
+// The real player component: a widget that hosts the engine's MoviePlayer,
+// answers the host's calls and draws the current frame. It keeps time with a
+// single-shot timer set to the next frame; while stopped there is no timer.
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "player/PlayerComponent.h"
+#include "swf/player/MoviePlayer.h"
+
+namespace player {
+
+class PlayerWidget : public QWidget, public PlayerComponent {
+    Q_OBJECT
+public:
+    explicit PlayerWidget(QWidget* parent = nullptr);
+    ~PlayerWidget() override;
+
+    QWidget* widget() override { return this; }
+    void invoke(DispatchId id, const Argument& argument) override;
+
+    const swf::MoviePlayer& moviePlayer() const { return player_; }
+    // The load failure shown in the site, empty when none.
+    QString message() const { return message_; }
+    // True while the note about unsupported ActionScript 3 is shown.
+    bool showsScriptNote() const { return scriptNote_; }
+    bool frameTimerActive() const { return frameTimer_.isActive(); }
+
+    static QString scriptNoteText();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void loadMovie(const QString& path);
+    void setZoom(std::int32_t factor);
+    void playbackChanged();
+    void scheduleNextFrame();
+    void onFrameDue();
+    void paintFrame(QPainter& painter);
+    void paintMessage(QPainter& painter);
+    void paintScriptNote(QPainter& painter);
+
+    swf::MoviePlayer player_;
+    QTimer frameTimer_;
+    QImage frame_;            // the last rendered frame, in device pixels
+    bool frameStale_ = true;  // set when the movie or the view changed
+    QString message_;
+    bool scriptNote_ = false;
+};
+
+}  // namespace player

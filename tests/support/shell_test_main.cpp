@@ -1,0 +1,15 @@
+// GoogleTest entry for the shell tests: one QApplication for the whole run
+// (the tests run on Qt's offscreen platform).
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "app/NoSettings.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    app::keepToolkitSettingsUnwritten();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
