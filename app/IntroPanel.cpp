@@ -27,8 +27,8 @@ constexpr const char* kFallbackFamily = "PT Sans Narrow";
 
 }  // namespace
 
-const std::array<IntroLabelSpec, kIntroLabelCount>& introLabelSpecs() {
-    static const std::array<IntroLabelSpec, kIntroLabelCount> specs{{
+const std::array<IntroLabelData, kIntroLabelCount>& introLabelTable() {
+    static const std::array<IntroLabelData, kIntroLabelCount> table{{
         {0, QStringLiteral("Velmaro® Quorvi™"), kGreen, 300, 435, 18, {}},
         {1, QStringLiteral("Проигрыватель флэш-файлов"), kGreen, 720, 435, 18, {}},
         {2, QStringLiteral("Версия программы 1.0.0"), kLightRed, 1440, 315, 9.75, {}},
@@ -50,7 +50,7 @@ const std::array<IntroLabelSpec, kIntroLabelCount>& introLabelSpecs() {
                             "комментарии, пожалуйста,обращайтесь к разработчику."),
          kDarkOrange, 4920, 555, 9.75, {}},
     }};
-    return specs;
+    return table;
 }
 
 const std::array<int, kIntroLabelCount>& introLabelStacking() {
@@ -79,32 +79,32 @@ IntroPanel::IntroPanel(QWidget* parent) : QFrame(parent) {
     const bool standIn = family != QStringLiteral("Impact");
     const QCursor handCursor = linkCursor();
 
-    for (const IntroLabelSpec& spec : introLabelSpecs()) {
-        auto* label = new QLabel(spec.text, this);
+    for (const IntroLabelData& entry : introLabelTable()) {
+        auto* label = new QLabel(entry.text, this);
         label->setObjectName(QStringLiteral("lblChief"));
-        label->setProperty("index", spec.index);
+        label->setProperty("index", entry.index);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
         label->setAutoFillBackground(false);  // transparent: the panel shows through
-        label->setGeometry(twipsToPixels(kIntroLabelLeft), twipsToPixels(spec.top),
-                           twipsToPixels(kDesignLabelWidth), twipsToPixels(spec.height));
+        label->setGeometry(twipsToPixels(kIntroLabelLeft), twipsToPixels(entry.top),
+                           twipsToPixels(kDesignLabelWidth), twipsToPixels(entry.height));
 
         QFont font(family);
-        font.setPointSizeF(spec.pointSize);
+        font.setPointSizeF(entry.pointSize);
         font.setWeight(standIn ? QFont::Bold : QFont::Normal);
-        font.setUnderline(spec.linkStyle());
+        font.setUnderline(entry.linkStyle());
         label->setFont(font);
 
         QPalette labelPalette = label->palette();
-        labelPalette.setColor(QPalette::WindowText, colorFromBgr(spec.foreBgr));
+        labelPalette.setColor(QPalette::WindowText, colorFromBgr(entry.foreBgr));
         label->setPalette(labelPalette);
 
-        if (spec.linkStyle()) {
-            label->setToolTip(spec.toolTip);
+        if (entry.linkStyle()) {
+            label->setToolTip(entry.toolTip);
             label->setCursor(handCursor);
         }
-        labels_[static_cast<size_t>(spec.index)] = label;
+        labels_[static_cast<size_t>(entry.index)] = label;
     }
 
     // Raise from back to front so the first of the stacking order ends in front.

@@ -12,7 +12,7 @@ class QLabel;
 
 namespace app {
 
-struct IntroLabelSpec {
+struct IntroLabelData {
     int index;
     QString text;
     std::uint32_t foreBgr;  // &H00BBGGRR&
@@ -27,7 +27,7 @@ inline constexpr int kIntroLabelCount = 12;
 inline constexpr int kIntroLabelLeft = 60;  // twips
 
 // The labels by index.
-const std::array<IntroLabelSpec, kIntroLabelCount>& introLabelSpecs();
+const std::array<IntroLabelData, kIntroLabelCount>& introLabelTable();
 // Front to back; where two labels overlap the one in front takes the mouse.
 const std::array<int, kIntroLabelCount>& introLabelStacking();
 // "Impact" where installed, otherwise a heavy condensed face with Cyrillic.

@@ -126,7 +126,10 @@ void PlayerWidget::onFrameDue() {
 
 void PlayerWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (player_.hasMovie()) paintFrame(painter);
+    if (player_.hasMovie())
+        paintFrame(painter);
+    else
+        painter.fillRect(rect(), Qt::white);  // an empty stage
     if (!message_.isEmpty()) paintMessage(painter);
     if (scriptNote_) paintScriptNote(painter);
 }

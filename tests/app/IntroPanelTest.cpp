@@ -89,14 +89,14 @@ TEST(IntroPanel, RealWindowShowsTheTwelveLabels) {
 }
 
 TEST(IntroPanel, MakerAndVendorLinesUseReservedDomains) {
-    const auto& specs = app::introLabelSpecs();
-    EXPECT_TRUE(specs[4].text.contains(QStringLiteral("Quorvi")) && specs[4].text.startsWith(QStringLiteral("©")));
-    EXPECT_TRUE(specs[5].text.contains(QStringLiteral("Velmaro Inc.")) && specs[5].text.startsWith(QStringLiteral("©")));
-    for (int i : {6, 7, 8, 9}) EXPECT_TRUE(specs[i].text.endsWith(QStringLiteral(".example"))) << i;
-    EXPECT_TRUE(specs[6].text.contains(QStringLiteral("quorvi")));
-    EXPECT_TRUE(specs[7].text.contains(QStringLiteral("velmaro")));
-    EXPECT_TRUE(specs[8].text.contains(QLatin1Char('@')) && specs[8].text.contains(QStringLiteral("quorvi")));
-    EXPECT_TRUE(specs[9].text.contains(QLatin1Char('@')) && specs[9].text.contains(QStringLiteral("velmaro")));
+    const auto& table = app::introLabelTable();
+    EXPECT_TRUE(table[4].text.contains(QStringLiteral("Quorvi")) && table[4].text.startsWith(QStringLiteral("©")));
+    EXPECT_TRUE(table[5].text.contains(QStringLiteral("Velmaro Inc.")) && table[5].text.startsWith(QStringLiteral("©")));
+    for (int i : {6, 7, 8, 9}) EXPECT_TRUE(table[i].text.endsWith(QStringLiteral(".example"))) << i;
+    EXPECT_TRUE(table[6].text.contains(QStringLiteral("quorvi")));
+    EXPECT_TRUE(table[7].text.contains(QStringLiteral("velmaro")));
+    EXPECT_TRUE(table[8].text.contains(QLatin1Char('@')) && table[8].text.contains(QStringLiteral("quorvi")));
+    EXPECT_TRUE(table[9].text.contains(QLatin1Char('@')) && table[9].text.contains(QStringLiteral("velmaro")));
 }
 
 TEST(IntroPanel, FrontLabelTakesTheMouseWhereTwoOverlap) {
