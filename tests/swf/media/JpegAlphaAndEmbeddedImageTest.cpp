@@ -67,7 +67,6 @@ TEST_P(JpegAlphaTest, PlaneIsAppliedAndColoursPremultiplied)
     EXPECT_EQ(decoded, expectedWith(plane, plane.size()));
     EXPECT_EQ(qAlpha(decoded.pixel(0, 0)), 0);
     EXPECT_EQ(decoded.pixel(0, 0), 0u);  // fully transparent is transparent black
-    decoded.save("/tmp/media_jpeg3_alpha.png");
 }
 
 TEST_P(JpegAlphaTest, PixelsWithoutAlphaStayOpaque)

@@ -37,7 +37,6 @@ TEST_F(JpegBitmapTest, DecodesToOpaquePremultipliedPixels)
     EXPECT_EQ(plain.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(plain.size(), QSize(32, 32));
     EXPECT_LE(maxChannelDifference(plain, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)), 4);
-    plain.save("/tmp/media_jpeg_plain.png");
 }
 
 struct ColourSpaceCase {

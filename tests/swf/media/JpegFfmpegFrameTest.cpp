@@ -59,7 +59,6 @@ TEST(JpegFfmpegFrameTest, MatchesFfmpegsDecode)
     bitmap.data.assign(jpeg.begin(), jpeg.end());
     const QImage decoded = decodeBitmap(bitmap);
     ASSERT_EQ(decoded.size(), QSize(64, 48));
-    decoded.save("/tmp/media_ffmpeg_frame.png");
     // Chroma upsampling differs between the two decoders; the pictures agree closely.
     EXPECT_GT(psnr(decoded, reference), 30.0);
 

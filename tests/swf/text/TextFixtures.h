@@ -1,0 +1,55 @@
+#pragma once
+// An embedded font of two block glyphs for text tests, and a movie holding it.
+
+#include <QGuiApplication>
+#include <memory>
+
+#include "../render/RenderFixtures.h"
+#include "swf/core/Movie.h"
+
+namespace swf::test {
+
+constexpr uint16_t kFontId = 3;
+
+// Glyph units: 1024 per em; glyphs stand on the baseline (y up to -1024).
+// 'A' (index 0): a full square. 'O' (index 1): a square with a square hole,
+// the hole running the other way round as in TrueType outlines.
+inline std::shared_ptr<FontDefinition> blockFont() {
+    auto font = std::make_shared<FontDefinition>();
+    font->id = kFontId;
+    font->name = "Blocks";
+    font->emSquare = 1024;
+    font->hasLayout = true;
+    font->ascent = 1024;
+    font->descent = 256;
+    Glyph a;
+    a.code = 'A';
+    a.advance = 1280;
+    a.outline.push_back(styledPath(rectEdges(0, -1024, 1024, 0), 0, 1));
+    Glyph o;
+    o.code = 'O';
+    o.advance = 1280;
+    o.outline.push_back(styledPath(rectEdges(0, -1024, 1024, 0), 0, 1));
+    o.outline.push_back(styledPath(rectEdgesReversed(256, -768, 768, -256), 0, 1));
+    font->glyphs = {a, o};
+    return font;
+}
+
+inline std::shared_ptr<Movie> movieWithFont() {
+    auto movie = std::make_shared<Movie>();
+    movie->dictionary[kFontId] = std::shared_ptr<const FontDefinition>(blockFont());
+    return movie;
+}
+
+// System fonts need a QGuiApplication; the tests make one on Qt's offscreen platform.
+inline void ensureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "swf_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives for the whole run
+    (void)app;
+}
+
+}  // namespace swf::test
