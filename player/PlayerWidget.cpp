@@ -35,7 +35,7 @@ void PlayerWidget::invoke(DispatchId id, const Argument& argument) {
 
     switch (info->operation) {
     case Operation::Movie:
-        loadMovie(**std::get_if<QString*>(&argument));
+        if (const QString* path = std::get<QString*>(argument)) loadMovie(*path);
         break;
     case Operation::Play:
         if (player_.hasMovie()) player_.play();

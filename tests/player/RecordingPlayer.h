@@ -35,8 +35,6 @@ public:
         if (id == player::kSiteHeight) resize(width(), player::twipsToPixels(std::get<float>(argument)));
     }
 
-    std::vector<std::string> take() { return std::exchange(calls, {}); }
-
     std::vector<std::string> calls;
 };
 
