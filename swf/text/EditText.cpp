@@ -265,7 +265,14 @@ void drawEditText(QPainter& painter, const EditTextDefinition& field, const std:
         pen.setCosmetic(true);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box);
+        if (itemToDevice.type() <= QTransform::TxScale) {
+            // Unrotated: a crisp one-pixel frame on the outermost pixels of the box.
+            painter.resetTransform();
+            painter.drawRect(itemToDevice.mapRect(box).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.setTransform(itemToDevice);
+        } else {
+            painter.drawRect(box);
+        }
     }
     painter.setClipRect(box, Qt::IntersectClip);
 
