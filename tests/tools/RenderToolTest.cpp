@@ -15,15 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int status = -1;
     std::string out;
 };
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
 
-Run runTool(const std::string& args) {
-    Run r;
+ToolRun runTool(const std::string& args) {
+    ToolRun r;
     std::string cmd = std::string(QUORVI_RENDER_EXE) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -95,7 +95,7 @@ TEST_F(RenderTool, UnreadableOrInvalidMovieExitsWithTwoAndOneLine) {
     std::string notSwf = write("text.swf", Bytes{'h', 'e', 'l', 'l', 'o'});
     for (const std::string& movie : {path("missing.swf"), notSwf, dir_.string()}) {
         SCOPED_TRACE(movie);
-        Run r = runTool(quoted(movie) + " " + quoted(path("out.png")));
+        ToolRun r = runTool(shellQuoted(movie) + " " + shellQuoted(path("out.png")));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
         EXPECT_FALSE(fs::exists(path("out.png")));
@@ -104,14 +104,14 @@ TEST_F(RenderTool, UnreadableOrInvalidMovieExitsWithTwoAndOneLine) {
 
 TEST_F(RenderTool, FrameBeyondTheLastExitsWithTwo) {
     std::string movie = write("square.swf", twoFrameSquare());
-    EXPECT_EQ(runTool("--frame 3 " + quoted(movie) + " " + quoted(path("out.png"))).status, 2);
-    EXPECT_EQ(runTool("--frame 2 " + quoted(movie) + " " + quoted(path("out.png"))).status, 0);
+    EXPECT_EQ(runTool("--frame 3 " + shellQuoted(movie) + " " + shellQuoted(path("out.png"))).status, 2);
+    EXPECT_EQ(runTool("--frame 2 " + shellQuoted(movie) + " " + shellQuoted(path("out.png"))).status, 0);
 }
 
 TEST_F(RenderTool, RendersTheRequestedFrameAtStageSize) {
     std::string movie = write("square.swf", twoFrameSquare(swf::Compression::Zlib));
-    ASSERT_EQ(runTool(quoted(movie) + " " + quoted(path("f1.png"))).status, 0);
-    ASSERT_EQ(runTool("--frame 2 " + quoted(movie) + " " + quoted(path("f2.png"))).status, 0);
+    ASSERT_EQ(runTool(shellQuoted(movie) + " " + shellQuoted(path("f1.png"))).status, 0);
+    ASSERT_EQ(runTool("--frame 2 " + shellQuoted(movie) + " " + shellQuoted(path("f2.png"))).status, 0);
     QImage f1(QString::fromStdString(path("f1.png")));
     QImage f2(QString::fromStdString(path("f2.png")));
     ASSERT_EQ(f1.size(), QSize(100, 80));
@@ -127,12 +127,12 @@ TEST_F(RenderTool, RendersTheRequestedFrameAtStageSize) {
 TEST_F(RenderTool, SizeAndScaleModePlaceTheStage) {
     std::string movie = write("square.swf", twoFrameSquare());
     // 200 x 80 view, show all: the 100 x 80 stage is centred with 50 px bars.
-    ASSERT_EQ(runTool("--size 200x80 " + quoted(movie) + " " + quoted(path("a.png"))).status, 0);
+    ASSERT_EQ(runTool("--size 200x80 " + shellQuoted(movie) + " " + shellQuoted(path("a.png"))).status, 0);
     QImage a(QString::fromStdString(path("a.png")));
     ASSERT_EQ(a.size(), QSize(200, 80));
     EXPECT_TRUE(isRed(a.pixel(62, 12)));
     // Exact fit stretches horizontally by two.
-    ASSERT_EQ(runTool("--size 200x80 --scale-mode exactfit " + quoted(movie) + " " + quoted(path("b.png"))).status, 0);
+    ASSERT_EQ(runTool("--size 200x80 --scale-mode exactfit " + shellQuoted(movie) + " " + shellQuoted(path("b.png"))).status, 0);
     QImage b(QString::fromStdString(path("b.png")));
     EXPECT_TRUE(isRed(b.pixel(22, 12)));
     EXPECT_TRUE(isRed(b.pixel(97, 12)));
@@ -145,7 +145,7 @@ TEST_F(RenderTool, InfoPrintsOneJsonObject) {
     m.headerFrameCount(9);
     m.add(doAction(Bytes{0x07, 0x00})).add(showFrame()).add(showFrame());
     std::string movie = write("info.swf", m.build(swf::Compression::Lzma));
-    Run r = runTool("--info " + quoted(movie));
+    ToolRun r = runTool("--info " + shellQuoted(movie));
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* want : {"\"signature\": \"ZWS\"", "\"version\": 7", "\"width\": 320",
                              "\"height\": 240", "\"frame_rate\": 15", "\"frame_count\": 9",
@@ -158,7 +158,7 @@ TEST_F(RenderTool, InfoPrintsOneJsonObject) {
 }
 
 TEST_F(RenderTool, DemoMovieRendersSomethingOtherThanBackground) {
-    ASSERT_EQ(runTool(quoted(QUORVI_DEMO_MOVIE) + " " + quoted(path("demo.png"))).status, 0);
+    ASSERT_EQ(runTool(shellQuoted(QUORVI_DEMO_MOVIE) + " " + shellQuoted(path("demo.png"))).status, 0);
     QImage img(QString::fromStdString(path("demo.png")));
     ASSERT_FALSE(img.isNull());
     int distinct = 0;

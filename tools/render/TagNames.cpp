@@ -6,7 +6,7 @@ namespace quorvi {
 
 std::string tagName(uint16_t code) {
     static const std::unordered_map<uint16_t, const char*> names = {
-        {0, "End"}, {1, "ShowFrame"}, {2, "DefineShape"}, {4, "PlaceObject"},
+        {0, "End"}, {1, "ShowFrame"}, {2, "DefineShape"}, {3, "FreeCharacter"}, {4, "PlaceObject"},
         {5, "RemoveObject"}, {6, "DefineBits"}, {7, "DefineButton"}, {8, "JPEGTables"},
         {9, "SetBackgroundColor"}, {10, "DefineFont"}, {11, "DefineText"}, {12, "DoAction"},
         {13, "DefineFontInfo"}, {14, "DefineSound"}, {15, "StartSound"},

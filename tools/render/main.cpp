@@ -17,9 +17,17 @@ const char* kUsage =
     "                     [--quality low|medium|high] MOVIE OUT.png\n"
     "       quorvi-render --info MOVIE\n";
 
+// Qt's own warnings (about runtime directories and the like) are noise for a
+// command-line tool whose stderr carries one-line errors.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "quorvi-render: %s\n", message.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietQtMessages);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = quorvi::parseRenderOptions(args, error);
