@@ -20,7 +20,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./scripts/run-player $(BUILD)/quorvi "$(MOVIE)"
+	./scripts/run-player $(BUILD)/quorvi "$(abspath $(MOVIE))"
 
 unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
