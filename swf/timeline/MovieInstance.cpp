@@ -1,5 +1,6 @@
 #include "swf/timeline/MovieInstance.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "swf/timeline/DisplayObject.h"
