@@ -133,7 +133,7 @@ TEST(Fonts, HugeGlyphCountIsCutToTheTag) {
     EXPECT_TRUE(formattest::hasDiagnosticFor(*m, tagcode::DefineFont2));
 }
 
-TEST(StaticText, RecordsInBothVersions) {
+TEST(StaticTextDecoding, RecordsInBothVersions) {
     for (int version : {1, 2}) {
         TextRecordDesc r1;
         r1.fontId = 3;
@@ -174,7 +174,7 @@ TEST(StaticText, RecordsInBothVersions) {
     }
 }
 
-TEST(StaticText, RecordsCutShortAreKept) {
+TEST(StaticTextDecoding, RecordsCutShortAreKept) {
     TextRecordDesc r;
     r.fontId = 1;
     r.glyphs = {{1, 100}, {2, 100}};
@@ -187,7 +187,7 @@ TEST(StaticText, RecordsCutShortAreKept) {
     EXPECT_TRUE(formattest::hasDiagnosticFor(*m, tagcode::DefineText));
 }
 
-TEST(EditText, AllFields) {
+TEST(EditTextDecoding, AllFields) {
     swf::EditTextDefinition e;
     e.id = 11;
     e.bounds = {-40, 4000, -40, 800};
@@ -226,7 +226,7 @@ TEST(EditText, AllFields) {
     EXPECT_EQ(d->initialText, e.initialText);
 }
 
-TEST(EditText, MinimalFieldKeepsDefaults) {
+TEST(EditTextDecoding, MinimalFieldKeepsDefaults) {
     swf::EditTextDefinition e;
     e.id = 12;
     e.bounds = {0, 100, 0, 100};
