@@ -115,7 +115,9 @@ TEST(HostileInput, EveryPrefixOfARichMovieLoadsOrFailsCleanly) {
         const Bytes full = mb.build(c);
         for (size_t n = 0; n < full.size(); ++n) {
             auto r = load(truncated(full, n));
-            if (r.ok()) EXPECT_GE(r.movie->timeline.frames.size(), 1u);
+            if (r.ok()) {
+                EXPECT_GE(r.movie->timeline.frames.size(), 1u);
+            }
         }
     }
 }
