@@ -53,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"EmptyStageMapsOneToOne", Rect{0, 0, 0, 0}, 400, 300, ScaleMode::ShowAll, 1, {}, 1, {200, 150}, {200, 150}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(StageMapping, ZoomKeepsTheCentrePointInTheMiddleOfTheView) {
+TEST(StageMappingZoom, ZoomKeepsTheCentrePointInTheMiddleOfTheView) {
     const Matrix m = stageToView(kStage, 640, 480, ScaleMode::ShowAll, 4, {1234, 567}, 1.5);
     const Point c = m.apply({1234, 567});
     EXPECT_NEAR(c.x, 320 * 1.5, 1e-9);
     EXPECT_NEAR(c.y, 240 * 1.5, 1e-9);
 }
 
-TEST(StageMapping, ScaleModeValues) {
+TEST(ScaleModes, ScaleModeValues) {
     EXPECT_EQ(scaleModeFromValue(0), ScaleMode::ShowAll);
     EXPECT_EQ(scaleModeFromValue(1), ScaleMode::NoBorder);
     EXPECT_EQ(scaleModeFromValue(2), ScaleMode::ExactFit);

@@ -29,7 +29,7 @@ DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, std::string te
     return item;
 }
 
-class EditText : public ::testing::Test {
+class EditTextRender : public ::testing::Test {
 protected:
     const QImage& render(std::vector<DrawItem> items) {
         h_.ctx.movie = movie_.get();
@@ -45,7 +45,7 @@ protected:
     RenderHarness h_{120, 70};
 };
 
-TEST_F(EditText, EmbeddedGlyphsSitInsideTheGutterAndFollowAlignment) {
+TEST_F(EditTextRender, EmbeddedGlyphsSitInsideTheGutterAndFollowAlignment) {
     // The 'A' is 20 px wide and advances 25 px; fields keep a 2 px gutter. The
     // first line's baseline is at 2 + ascent (20 px): the glyph covers y 2..22.
     struct Case {
@@ -67,7 +67,7 @@ TEST_F(EditText, EmbeddedGlyphsSitInsideTheGutterAndFollowAlignment) {
     }
 }
 
-TEST_F(EditText, WordWrapBreaksAtSpacesWhenMultiline) {
+TEST_F(EditTextRender, WordWrapBreaksAtSpacesWhenMultiline) {
     auto wrapped = field();
     wrapped->wordWrap = true;
     // "A A A" fits (60 px of 96); the fourth 'A' goes to the next line, 25 px lower.
@@ -85,7 +85,7 @@ TEST_F(EditText, WordWrapBreaksAtSpacesWhenMultiline) {
     EXPECT_EQ(countNonWhite(one, 100, 0, 120, 70), 0);
 }
 
-TEST_F(EditText, NewlinesStartLinesAndHtmlSetsColourAndAlignment) {
+TEST_F(EditTextRender, NewlinesStartLinesAndHtmlSetsColourAndAlignment) {
     const QImage& lines = render({fieldItem(field(), "A\rO")});
     EXPECT_TRUE(colorNear(lines, 12, 12, kRed, 0));
     EXPECT_TRUE(colorNear(lines, 12, 37, kWhite, 0));  // the hole of the 'O' on line two
@@ -98,7 +98,7 @@ TEST_F(EditText, NewlinesStartLinesAndHtmlSetsColourAndAlignment) {
     EXPECT_EQ(firstPaintedX(img, 12), 73);
 }
 
-TEST_F(EditText, BorderDrawsABlackFrameOnAWhiteBox) {
+TEST_F(EditTextRender, BorderDrawsABlackFrameOnAWhiteBox) {
     auto f = field();
     f->border = true;
     h_.ctx.stageToPixels = Matrix::scale(0.05, 0.05) * Matrix::translate(100, 100);  // field at 5 px
@@ -117,7 +117,7 @@ TEST_F(EditText, BorderDrawsABlackFrameOnAWhiteBox) {
     EXPECT_TRUE(colorNear(img, 105, 30, kGreen, 0));
 }
 
-TEST_F(EditText, SystemFontTextStaysInsideTheField) {
+TEST_F(EditTextRender, SystemFontTextStaysInsideTheField) {
     ensureGuiApplication();
     auto f = field();
     f->useOutlines = false;

@@ -47,15 +47,15 @@ struct HtmlCase {
 
 void PrintTo(const HtmlCase& c, std::ostream* os) { *os << c.html; }
 
-class HtmlText : public ::testing::TestWithParam<HtmlCase> {};
+class HtmlTextCases : public ::testing::TestWithParam<HtmlCase> {};
 
-TEST_P(HtmlText, ParsesIntoStyledRuns) {
+TEST_P(HtmlTextCases, ParsesIntoStyledRuns) {
     EXPECT_EQ(describe(parseHtmlText(GetParam().html, kBase, TextAlign::Left)), GetParam().expected)
         << GetParam().html;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HtmlText,
+    Markup, HtmlTextCases,
     ::testing::Values(
         HtmlCase{"", "L:"},
         HtmlCase{"plain text", "L:plain text"},

@@ -28,7 +28,7 @@ DrawItem textItem(std::vector<GlyphEntry> glyphs, Rgba color, Matrix textMatrix 
     return item;
 }
 
-class StaticText : public ::testing::Test {
+class StaticTextRender : public ::testing::Test {
 protected:
     const QImage& render(const DrawItem& item) {
         h_.ctx.movie = movie_.get();
@@ -38,7 +38,7 @@ protected:
     RenderHarness h_{80, 40};
 };
 
-TEST_F(StaticText, GlyphsFillTheirBoxesAndAdvance) {
+TEST_F(StaticTextRender, GlyphsFillTheirBoxesAndAdvance) {
     // 'O' then 'A', the second 500 twips (25 px) further right.
     const QImage& img = render(textItem({{1, 500}, {0, 500}}, kRed));
     EXPECT_TRUE(colorNear(img, 11, 11, kRed, 0));
@@ -48,7 +48,7 @@ TEST_F(StaticText, GlyphsFillTheirBoxesAndAdvance) {
     EXPECT_EQ(countNonWhite(img, 0, 0, 80, 40), 400 - 100 + 400);
 }
 
-TEST_F(StaticText, TextMatrixAppliesBeforeThePlacement) {
+TEST_F(StaticTextRender, TextMatrixAppliesBeforeThePlacement) {
     // The text's own matrix moves it 10 px right, the placement 5 px down.
     const QImage& img = render(textItem({{0, 0}}, kBlue, Matrix::translate(200, 0), Matrix::translate(0, 100)));
     EXPECT_TRUE(colorNear(img, 21, 16, kBlue, 0));
@@ -57,7 +57,7 @@ TEST_F(StaticText, TextMatrixAppliesBeforeThePlacement) {
     EXPECT_TRUE(colorNear(img, 25, 14, kWhite, 0));
 }
 
-TEST_F(StaticText, ColourAlphaAndColourTransform) {
+TEST_F(StaticTextRender, ColourAlphaAndColourTransform) {
     ColorTransform toGreen;
     toGreen.rMul = 0;
     toGreen.gAdd = 255;
@@ -65,13 +65,13 @@ TEST_F(StaticText, ColourAlphaAndColourTransform) {
     EXPECT_TRUE(colorNear(render(textItem({{0, 0}}, {255, 0, 0, 128})), 20, 20, {255, 127, 127, 255}, 2));
 }
 
-TEST_F(StaticText, MissingFontOrGlyphDrawsNothing) {
+TEST_F(StaticTextRender, MissingFontOrGlyphDrawsNothing) {
     EXPECT_EQ(countNonWhite(render(textItem({{7, 100}, {1000, 100}}, kRed)), 0, 0, 80, 40), 0);
     movie_ = std::make_shared<Movie>();
     EXPECT_EQ(countNonWhite(render(textItem({{0, 100}}, kRed)), 0, 0, 80, 40), 0);
 }
 
-TEST_F(StaticText, TextCanBeAMask) {
+TEST_F(StaticTextRender, TextCanBeAMask) {
     h_.ctx.movie = movie_.get();
     const QImage& img = h_.render({marker(DrawItem::Kind::BeginMask), textItem({{1, 0}}, kRed),
                                    marker(DrawItem::Kind::EndMaskShapes),
