@@ -1,4 +1,6 @@
 // Rendering speed: a frame of 1,500 gradient-filled curved shapes at 1280x720.
+// The renderer draws on a thread of Qt's global pool while the caller waits,
+// so only wall-clock time means anything here.
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +84,7 @@ void BM_RenderStill(benchmark::State& state) {
     }
     state.SetLabel(qualityName(state.range(0)));
 }
-BENCHMARK(BM_RenderStill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every shape moves by a fraction of a pixel each frame, so nothing drawn in an
 // earlier frame can be reused: every shape is filled again.
@@ -100,7 +102,7 @@ void BM_RenderMoving(benchmark::State& state) {
     }
     state.SetLabel(qualityName(state.range(0)));
 }
-BENCHMARK(BM_RenderMoving)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMoving)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first frame of every shape (paths and brushes built on the way).
 void BM_RenderCold(benchmark::State& state) {
@@ -113,6 +115,6 @@ void BM_RenderCold(benchmark::State& state) {
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_RenderCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -117,9 +117,9 @@ struct Renderer::Impl {
     static void measure(ShapeEntry& e) {
         for (const StyleGroup& g : e.geometry.groups) {
             const StyleTable& table = e.keep->styleTables[g.table];
-            for (const FillPath& f : g.fills) e.bounds |= f.path.controlPointRect();
+            for (const FillPath& f : g.fills) e.bounds |= f.path.boundingRect();
             for (const LinePath& l : g.lines) {
-                e.bounds |= l.path.controlPointRect();
+                e.bounds |= l.path.boundingRect();
                 const LineStyle& ls = table.lines[l.style - 1];
                 const double reach = ls.width / 2.0 *
                     std::max(1.5, ls.join == JoinStyle::Miter ? double(ls.miterLimit) : 0.0);
@@ -133,7 +133,7 @@ struct Renderer::Impl {
     QRectF deviceBounds(const ShapeEntry& e, const QTransform& xf) const {
         const double pad = std::max(e.linePad * std::sqrt(std::abs(xf.determinant())),
                                     e.fixedLinePad * std::sqrt(std::abs(stageToDevice.determinant())));
-        return xf.mapRect(e.bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2);
+        return xf.mapRect(e.bounds).adjusted(-pad - 1, -pad - 1, pad + 1, pad + 1);
     }
 
     void ensureBrushes(ShapeEntry& e, const ColorTransform& cx) {
