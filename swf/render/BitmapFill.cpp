@@ -35,7 +35,12 @@ const QImage& TintedBitmapCache::get(const QImage& source, const ColorTransform&
         }
     }
     entries_.push_front({key, cx, applyColorTransform(source, cx)});
-    if (entries_.size() > capacity_) entries_.pop_back();
+    auto pixelsOf = [](const QImage& i) { return int64_t(i.width()) * i.height(); };
+    pixels_ += pixelsOf(entries_.front().image);
+    while (entries_.size() > 1 && (entries_.size() > capacity_ || pixels_ > pixelBudget_)) {
+        pixels_ -= pixelsOf(entries_.back().image);
+        entries_.pop_back();
+    }
     return entries_.front().image;
 }
 

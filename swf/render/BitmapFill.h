@@ -24,9 +24,14 @@ QImage applyColorTransform(const QImage& image, const ColorTransform& cx);
 // Recently used colour-transformed bitmaps, keyed by image and transform.
 class TintedBitmapCache {
 public:
-    explicit TintedBitmapCache(size_t capacity = 16) : capacity_(capacity) {}
+    // At most `capacity` images and `pixelBudget` pixels (the newest is always kept).
+    explicit TintedBitmapCache(size_t capacity = 16, int64_t pixelBudget = 32ll * 1024 * 1024)
+        : capacity_(capacity), pixelBudget_(pixelBudget) {}
     const QImage& get(const QImage& source, const ColorTransform& cx);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        pixels_ = 0;
+    }
 
 private:
     struct Entry {
@@ -35,6 +40,8 @@ private:
         QImage image;
     };
     size_t capacity_;
+    int64_t pixelBudget_;
+    int64_t pixels_ = 0;
     std::list<Entry> entries_;  // most recently used first
 };
 
