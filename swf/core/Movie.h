@@ -26,6 +26,9 @@ using Character = std::variant<std::shared_ptr<const ShapeDefinition>,
                                std::shared_ptr<const EditTextDefinition>,
                                std::shared_ptr<const SpriteDefinition>>;
 
+// Character ids rebound to later definitions while playing: id -> dictionary key.
+using CharacterBindings = std::unordered_map<uint16_t, uint16_t>;
+
 enum class Compression : uint8_t { None, Zlib, Lzma };
 
 struct MovieHeader {

@@ -45,7 +45,16 @@ struct StartSoundCommand {
     std::vector<uint8_t> soundInfo;  // raw SOUNDINFO record
 };
 
-using FrameCommand = std::variant<PlaceCommand, RemoveCommand, StartSoundCommand>;
+// A character id defined again later in the file (after FreeCharacter, as
+// video written frame by frame does): from this frame on, references to `id`
+// that are resolved while playing (bitmap fills) mean the definition stored
+// under `definitionId`. Placements are resolved when the file is decoded.
+struct RebindCommand {
+    uint16_t id = 0;
+    uint16_t definitionId = 0;
+};
+
+using FrameCommand = std::variant<PlaceCommand, RemoveCommand, StartSoundCommand, RebindCommand>;
 
 struct ActionBlock {
     std::vector<uint8_t> bytes;  // raw ActionScript 1/2 byte code (DoAction)

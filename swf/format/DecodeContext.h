@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "swf/core/Movie.h"
@@ -38,13 +39,24 @@ public:
     bool charge(uint64_t n);
     bool exhausted() const { return exhausted_; }
 
-    // Adds a character under its id; a second definition of the same id is ignored.
+    // Adds a character under its id. A later definition of an id already in
+    // use is stored under a spare id and bound to the original id from the
+    // current frame of the main timeline on (see RebindCommand).
     template <class T>
     void define(std::shared_ptr<T> def) {
         const uint16_t id = def->id;
         defineCharacter(id, Character(std::shared_ptr<const T>(std::move(def))));
     }
     void defineCharacter(uint16_t id, Character c);
+
+    // The dictionary key an id of the file refers to at this point of decoding.
+    uint16_t resolve(uint16_t id) const {
+        auto it = bindings_.find(id);
+        return it == bindings_.end() ? id : it->second;
+    }
+
+    // The main timeline's frame under construction: rebinds go there.
+    void setMainFrame(Frame* frame) { mainFrame_ = frame; }
 
     // DefineBits images seen before any JPEGTables tag; given the tables at the end.
     std::vector<std::shared_ptr<BitmapDefinition>> jpeg1WithoutTables;
@@ -55,6 +67,9 @@ private:
     uint16_t tagCode_ = 0;
     uint64_t items_ = 0;
     bool exhausted_ = false;
+    std::unordered_map<uint16_t, uint16_t> bindings_;
+    Frame* mainFrame_ = nullptr;
+    uint32_t nextSpare_ = 0xFFFF;  // spare ids are taken from the top down
 };
 
 }  // namespace swf::format

@@ -22,7 +22,7 @@ void decodePlaceObject(DecodeContext& ctx, const RawTag& t, int version, Frame& 
     ByteReader r(t.body);
     PlaceCommand p;
     if (version == 1) {
-        p.characterId = r.u16();
+        p.characterId = ctx.resolve(r.u16());
         p.depth = r.u16();
         p.matrix = readMatrix(r);
         if (r.remaining()) p.colorTransform = readCxform(r, false);
@@ -40,7 +40,7 @@ void decodePlaceObject(DecodeContext& ctx, const RawTag& t, int version, Frame& 
     const bool hasCharacter = f1 & 0x02;
     if (version == 3 && ((f2 & 0x08) || ((f2 & 0x10) && hasCharacter)))
         p.className = readString(r, ctx.version());
-    if (hasCharacter) p.characterId = r.u16();
+    if (hasCharacter) p.characterId = ctx.resolve(r.u16());
     if (f1 & 0x04) p.matrix = readMatrix(r);
     if (f1 & 0x08) p.colorTransform = readCxform(r, true);
     if (f1 & 0x10) p.ratio = r.u16();

@@ -107,7 +107,7 @@ void decodeDefineFont2or3(DecodeContext& ctx, const RawTag& t, int version) {
 void decodeDefineFontInfo(DecodeContext& ctx, const RawTag& t, int version) {
     ByteReader r(t.body);
     const uint16_t fontId = r.u16();
-    auto existing = ctx.movie().get<FontDefinition>(fontId);
+    auto existing = ctx.movie().get<FontDefinition>(ctx.resolve(fontId));
     if (!existing) {
         ctx.warn("font info for a font that is not defined");
         return;
@@ -125,7 +125,7 @@ void decodeDefineFontInfo(DecodeContext& ctx, const RawTag& t, int version) {
         g.code = wideCodes ? r.u16() : r.u8();
     }
     if (r.error()) ctx.warn("font info cut short");
-    ctx.movie().dictionary[fontId] = std::shared_ptr<const FontDefinition>(std::move(font));
+    ctx.movie().dictionary[ctx.resolve(fontId)] = std::shared_ptr<const FontDefinition>(std::move(font));
 }
 
 }  // namespace swf::format

@@ -113,6 +113,7 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
 TimelineResult decodeTimeline(DecodeContext& ctx, TagReader& tags, Timeline& timeline, bool insideSprite) {
     TimelineResult result;
     Frame frame;
+    if (!insideSprite) ctx.setMainFrame(&frame);
     RawTag t;
     while (tags.next(t)) {
         ctx.beginTag(t);
@@ -132,6 +133,7 @@ TimelineResult decodeTimeline(DecodeContext& ctx, TagReader& tags, Timeline& tim
         }
         if (ctx.exhausted()) break;
     }
+    if (!insideSprite) ctx.setMainFrame(nullptr);
     result.stopped = ctx.exhausted();
     // A last frame that has content but no ShowFrame still plays.
     if (hasContent(frame) || timeline.frames.empty()) timeline.frames.push_back(std::move(frame));

@@ -8,6 +8,10 @@ namespace swf {
 
 const QImage* BitmapCache::get(uint16_t id)
 {
+    if (bindings_) {
+        auto bound = bindings_->find(id);
+        if (bound != bindings_->end()) id = bound->second;
+    }
     auto found = decoded_.find(id);
     if (found != decoded_.end())
         return found->second.isNull() ? nullptr : &found->second;

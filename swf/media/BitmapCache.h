@@ -32,12 +32,16 @@ public:
     // to decode, or would exceed the cache's pixel budget. Each id is decoded at
     // most once; the pointer stays valid for the cache's lifetime.
     // DefineBits characters without their own tables use the movie's JPEGTables.
+    // Ids rebound by the timeline (see RebindCommand) are looked up through
+    // `bindings`, which must outlive the calls; null means none.
     const QImage* get(uint16_t id);
+    void setBindings(const CharacterBindings* bindings) { bindings_ = bindings; }
 
 private:
     std::shared_ptr<const Movie> movie_;
     uint64_t maxPixels_;
     uint64_t budgetLeft_;
+    const CharacterBindings* bindings_ = nullptr;
     std::unordered_map<uint16_t, QImage> decoded_;  // null QImage records a failure
 };
 

@@ -165,6 +165,13 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     ctx.quality = quality_;
     ctx.stageToPixels = stageToView(stage, target.width() / dpr, target.height() / dpr, scaleMode_,
                                     zoom_, centre, dpr);
+    // A redefined bitmap (video written as one bitmap per frame) changes what
+    // cached shape pictures show, so they are dropped when the bindings move.
+    bitmaps_->setBindings(&instance_->characterBindings());
+    if (instance_->bindingsSerial() != renderedBindingsSerial_) {
+        renderer_->clearCache();
+        renderedBindingsSerial_ = instance_->bindingsSerial();
+    }
     DrawList list;
     instance_->buildDrawList(list);
     list.background = movie_->backgroundColor;

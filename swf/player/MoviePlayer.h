@@ -92,6 +92,7 @@ private:
     bool viewDirty_ = true;
     Clock::time_point clockStart_{};
     uint64_t ticksDone_ = 0;
+    uint64_t renderedBindingsSerial_ = 0;
 };
 
 }  // namespace swf

@@ -1,6 +1,7 @@
 #include "swf/timeline/MovieInstance.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "swf/timeline/DisplayObject.h"
@@ -22,6 +23,8 @@ struct MovieInstance::Impl {
     uint64_t tickSerial = 0;
     bool dirty = true;
     std::vector<uint16_t> startedSounds;
+    CharacterBindings bindings;  // ids redefined by the main timeline so far
+    uint64_t bindingsSerial = 0;
 
     explicit Impl(std::shared_ptr<const Movie> m) : movie(std::move(m)) {
         if (!movie) movie = std::make_shared<const Movie>();
@@ -94,9 +97,41 @@ struct MovieInstance::Impl {
                 if (tl.objects.erase(remove->depth)) dirty = true;
             } else if (const auto* start = std::get_if<StartSoundCommand>(&command)) {
                 if (deliverSounds) queueSound(start->soundId);
+            } else if (const auto* rebind = std::get_if<RebindCommand>(&command)) {
+                if (&tl == &root) bind(*rebind);
             }
         }
     }
+
+    void bind(const RebindCommand& rebind) {
+        bindings[rebind.id] = rebind.definitionId;
+        ++bindingsSerial;
+        dirty = true;
+    }
+
+    // The bindings in force at main-timeline frame `target`, replayed from the start.
+    void rebindTo(uint32_t target) {
+        if (bindings.empty() && !movieHasRebinds()) return;
+        bindings.clear();
+        ++bindingsSerial;
+        dirty = true;
+        for (uint32_t f = 0; f <= target; ++f)
+            if (const Frame* frame = root.frameAt(f))
+                for (const FrameCommand& command : frame->commands)
+                    if (const auto* rebind = std::get_if<RebindCommand>(&command))
+                        bindings[rebind->id] = rebind->definitionId;
+    }
+
+    bool movieHasRebinds() {
+        if (!hasRebinds) {
+            hasRebinds = false;
+            for (const Frame& frame : movie->timeline.frames)
+                for (const FrameCommand& command : frame.commands)
+                    if (std::holds_alternative<RebindCommand>(command)) hasRebinds = true;
+        }
+        return *hasRebinds;
+    }
+    std::optional<bool> hasRebinds;
 
     // Makes the live list match `target`: objects whose identity survives keep
     // their state (sprite frame, morph cache), the rest are dropped or created.
@@ -132,6 +167,7 @@ struct MovieInstance::Impl {
         for (uint32_t f = 0; f <= target; ++f)
             if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(*movie, *frame, f, placements);
         reconcile(tl, placements, target, deliverSounds);
+        if (&tl == &root) rebindTo(target);
     }
 
     // Shows a later frame without creating the objects of the frames skipped over.
@@ -141,6 +177,7 @@ struct MovieInstance::Impl {
         for (uint32_t f = tl.frame + 1; f <= target; ++f)
             if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(*movie, *frame, f, placements);
         reconcile(tl, placements, target, deliverSounds);
+        if (&tl == &root) rebindTo(target);
     }
 
     // One step of playback: the next frame, or back to the first at the end.
@@ -204,5 +241,8 @@ std::vector<uint16_t> MovieInstance::takeStartedSounds() {
 }
 
 size_t MovieInstance::liveObjectCount() const { return impl_->liveObjects; }
+
+const CharacterBindings& MovieInstance::characterBindings() const { return impl_->bindings; }
+uint64_t MovieInstance::bindingsSerial() const { return impl_->bindingsSerial; }
 
 }  // namespace swf

@@ -53,6 +53,12 @@ public:
     // Display objects alive at every nesting level (for limits and diagnostics).
     size_t liveObjectCount() const;
 
+    // Ids the main timeline has redefined so far (id -> dictionary key of the
+    // definition in force), for references resolved while drawing.
+    const CharacterBindings& characterBindings() const;
+    // Changes whenever the bindings change.
+    uint64_t bindingsSerial() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

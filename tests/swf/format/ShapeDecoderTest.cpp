@@ -274,11 +274,3 @@ TEST(ShapeDecoder, RecordsCutShortKeepEdgesReadSoFar) {
     EXPECT_TRUE(formattest::hasDiagnosticFor(*m, tagcode::DefineShape));
 }
 
-TEST(ShapeDecoder, DuplicateIdKeepsTheFirstDefinition) {
-    ShapeBuilder a, b;
-    a.setStyles(0, a.addFill(solidFill({1, 0, 0, 255})), 0).rect(0, 0, 10, 10);
-    b.setStyles(0, b.addFill(solidFill({2, 0, 0, 255})), 0).rect(0, 0, 10, 10);
-    auto m = formattest::loadTags({defineShape(1, 1, {}, a), defineShape(1, 1, {}, b)});
-    EXPECT_EQ(m->get<swf::ShapeDefinition>(1)->styleTables[0].fills[0].color.r, 1);
-    EXPECT_EQ(m->diagnostics.size(), 1u);
-}
