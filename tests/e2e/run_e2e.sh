@@ -20,10 +20,18 @@ done
 
 # Re-run this script inside a fresh X server.
 if [ -z "${QUORVI_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" env QUORVI_E2E_DISPLAY_READY=1 "$0" "$@"
+  # A random starting display number keeps clear of other X servers started at the same moment;
+  # -noreset keeps the server from resetting (and refusing clients) when the first program exits.
+  exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1280x1024x24 -noreset" env QUORVI_E2E_DISPLAY_READY=1 "$0" "$@"
 fi
 
 export QT_QPA_PLATFORM=xcb
+# The server can take a moment to accept clients after xvfb-run hands over.
+for _ in $(seq 1 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the X server on $DISPLAY does not answer"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvi-e2e.XXXXXX")
 keep=${QUORVI_E2E_KEEP:-}  # set to keep the screenshots
 app_pid=""
