@@ -30,6 +30,19 @@ DecompressStatus endStatus(bool streamEnded, size_t produced) {
     return produced ? DecompressStatus::Truncated : DecompressStatus::Corrupt;
 }
 
+// Trims the output to what was produced and sets the status.
+DecompressResult finish(DecompressResult result, size_t used, bool ended, bool tooLarge) {
+    if (tooLarge) {
+        result.status = DecompressStatus::TooLarge;
+        result.data.clear();
+        return result;
+    }
+    result.data.resize(used);
+    result.data.shrink_to_fit();
+    result.status = endStatus(ended, used);
+    return result;
+}
+
 }  // namespace
 
 DecompressResult inflateZlib(std::span<const uint8_t> in, uint64_t expectedSize, uint64_t maxBytes) {
@@ -62,15 +75,7 @@ DecompressResult inflateZlib(std::span<const uint8_t> in, uint64_t expectedSize,
         if (zs.avail_out != 0 && inUsed == in.size()) break;
     }
     inflateEnd(&zs);
-    if (tooLarge || used > maxBytes) {
-        result.status = DecompressStatus::TooLarge;
-        out.clear();
-        return result;
-    }
-    out.resize(used);
-    out.shrink_to_fit();
-    result.status = endStatus(ended, used);
-    return result;
+    return finish(std::move(result), used, ended, tooLarge || used > maxBytes);
 }
 
 DecompressResult inflateSwfLzma(std::span<const uint8_t> in, uint64_t expectedSize, uint64_t maxBytes) {
@@ -114,15 +119,7 @@ DecompressResult inflateSwfLzma(std::span<const uint8_t> in, uint64_t expectedSi
         if (headerDone && s.avail_in == 0 && s.avail_out != 0 && before == s.avail_out && inBefore == 0) break;
     }
     lzma_end(&s);
-    if (tooLarge || used > maxBytes) {
-        result.status = DecompressStatus::TooLarge;
-        out.clear();
-        return result;
-    }
-    out.resize(used);
-    out.shrink_to_fit();
-    result.status = endStatus(ended, used);
-    return result;
+    return finish(std::move(result), used, ended, tooLarge || used > maxBytes);
 }
 
 }  // namespace swf::format

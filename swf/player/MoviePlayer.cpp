@@ -20,19 +20,16 @@ MoviePlayer::~MoviePlayer() = default;
 
 LoadResult MoviePlayer::loadFile(const std::string& path) {
     unload();
-    lastLoad_ = swf::loadMovieFile(path);
-    if (lastLoad_.ok()) {
-        movie_ = lastLoad_.movie;
-        instance_ = std::make_unique<MovieInstance>(movie_);
-        bitmaps_ = std::make_unique<BitmapCache>(movie_);
-    }
-    viewDirty_ = true;
-    return lastLoad_;
+    return adopt(swf::loadMovieFile(path));
 }
 
 LoadResult MoviePlayer::loadBytes(std::span<const uint8_t> bytes, const LoadOptions& options) {
     unload();
-    lastLoad_ = swf::loadMovie(bytes, options);
+    return adopt(swf::loadMovie(bytes, options));
+}
+
+const LoadResult& MoviePlayer::adopt(LoadResult result) {
+    lastLoad_ = std::move(result);
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);

@@ -77,6 +77,7 @@ public:
     double effectiveFrameRate() const;
 
 private:
+    const LoadResult& adopt(LoadResult result);  // takes a load's outcome as the current movie
     void resetClock(Clock::time_point now);
     Clock::time_point tickTime(uint64_t tick) const;  // when tick number `tick` is due
 
