@@ -50,22 +50,24 @@ bool isRepeating(FillKind kind) {
     return kind == FillKind::RepeatingBitmap || kind == FillKind::NonSmoothedRepeatingBitmap;
 }
 
-// Draws the parts of `area` (bitmap pixels) outside the image by stretching its
-// edge rows/columns and corner pixels, the way SWF clamps clipped bitmaps.
-void drawEdgeExtension(QPainter& painter, const QImage& image, const QRectF& area) {
-    const double w = image.width(), h = image.height();
-    const double left = area.left(), top = area.top(), right = area.right(), bottom = area.bottom();
-    if (left < 0) painter.drawImage(QRectF(left, 0, -left, h), image, QRectF(0, 0, 1, h));
-    if (right > w) painter.drawImage(QRectF(w, 0, right - w, h), image, QRectF(w - 1, 0, 1, h));
-    if (top < 0) painter.drawImage(QRectF(0, top, w, -top), image, QRectF(0, 0, w, 1));
-    if (bottom > h) painter.drawImage(QRectF(0, h, w, bottom - h), image, QRectF(0, h - 1, w, 1));
-    auto corner = [&](bool show, double x0, double y0, double x1, double y1, int px, int py) {
-        if (show) painter.fillRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)), image.pixelColor(px, py));
-    };
-    corner(left < 0 && top < 0, left, top, 0, 0, 0, 0);
-    corner(right > w && top < 0, w, top, right, 0, int(w) - 1, 0);
-    corner(left < 0 && bottom > h, left, h, 0, bottom, 0, int(h) - 1);
-    corner(right > w && bottom > h, w, h, right, bottom, int(w) - 1, int(h) - 1);
+// Largest image made to extend a clipped bitmap's edges.
+constexpr int64_t kMaxPaddedPixels = 16 * 1024 * 1024;
+
+// A copy of `image` grown by the given margins, each new pixel repeating the
+// nearest edge pixel: SWF clamps clipped bitmaps at their edges.
+QImage clampedCopy(const QImage& image, int padLeft, int padTop, int padRight, int padBottom) {
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = src.width(), h = src.height();
+    QImage out(w + padLeft + padRight, h + padTop + padBottom, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(std::clamp(y - padTop, 0, h - 1)));
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        std::fill(line, line + padLeft, in[0]);
+        std::copy(in, in + w, line + padLeft);
+        std::fill(line + padLeft + w, line + out.width(), in[w - 1]);
+    }
+    return out;
 }
 
 }  // namespace
@@ -85,15 +87,25 @@ void drawBitmapFill(QPainter& painter, const QPainterPath& path, const FillStyle
         return;
     }
     // Clipped: the image itself, clamped at its edges, inside the fill path.
+    // Half a bitmap pixel of slack: shapes drawn exactly around the image need no extension.
+    const QRectF area = shapeToBitmap.mapRect(path.boundingRect()).adjusted(-1, -1, 1, 1);
+    auto margin = [](double outside) { return outside > 1.5 ? int(std::ceil(std::min(outside, 1e6))) : 0; };
+    const int padLeft = margin(-area.left()), padTop = margin(-area.top());
+    const int padRight = margin(area.right() - image.width());
+    const int padBottom = margin(area.bottom() - image.height());
     painter.save();
     painter.setClipPath(path, Qt::IntersectClip);
     painter.setTransform(bitmapToShape, true);
-    painter.drawImage(QPointF(0, 0), image);
-    // Half a bitmap pixel of slack: shapes drawn exactly around the image need no extension.
-    const QRectF area = shapeToBitmap.mapRect(path.boundingRect());
-    if (area.left() < -0.5 || area.top() < -0.5 || area.right() > image.width() + 0.5 ||
-        area.bottom() > image.height() + 0.5)
-        drawEdgeExtension(painter, image, area.adjusted(-1, -1, 1, 1));
+    const int64_t paddedPixels = int64_t(image.width() + padLeft + padRight) *
+                                 (image.height() + padTop + padBottom);
+    if ((padLeft | padTop | padRight | padBottom) != 0 && paddedPixels <= kMaxPaddedPixels) {
+        // The clip gives the shape its (antialiased) edge; the grown image covers it all.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawImage(QPointF(-padLeft, -padTop),
+                          clampedCopy(image, padLeft, padTop, padRight, padBottom));
+    } else {
+        painter.drawImage(QPointF(0, 0), image);
+    }
     painter.restore();
 }
 
