@@ -26,7 +26,7 @@ unit-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(BUILD)
 
 test: unit-test fuzz
 
