@@ -14,7 +14,7 @@ namespace {
 
 // A movie of many curved, gradient-filled shapes over `frames` frames, plus
 // `noiseBitmaps` 256 x 256 bitmaps of noise that do not compress, to reach a
-// realistic compressed size.
+// realistic compressed size; the first of them is shown from frame 1.
 Bytes heavyMovie(int shapes, int frames, int noiseBitmaps, swf::Compression compression) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coord(0, 1280 * 20), delta(-600, 600);
@@ -35,6 +35,13 @@ Bytes heavyMovie(int shapes, int frames, int noiseBitmaps, swf::Compression comp
         std::vector<uint32_t> px(256 * 256);
         for (auto& p : px) p = 0xFF000000u | (rng() & 0xFFFFFFu);
         m.add(defineBitsLossless(uint16_t(shapes + 1 + b), 1, 256, 256, px));
+    }
+    const auto pictureId = uint16_t(shapes + noiseBitmaps + 1);
+    if (noiseBitmaps > 0) {
+        ShapeBuilder s;
+        s.setStyles(0, s.addFill(bitmapFill(uint16_t(shapes + 1))), 0).rect(0, 0, 256 * 20, 256 * 20);
+        m.add(defineShape(pictureId, 3, {0, 256 * 20, 0, 256 * 20}, s));
+        m.add(placeObject(pictureId, uint16_t(shapes + 1), swf::Matrix::translate(4000, 2000)));
     }
     for (int fr = 0; fr < frames; ++fr) {
         for (int i = 0; i < shapes; ++i) {
@@ -74,9 +81,23 @@ void BM_LoadLzma(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLzma)->Unit(benchmark::kMillisecond);
 
-// About 10 MB compressed: load it and draw its first frame at 1280 x 720.
+// About 10 MB compressed, mostly bitmaps that do not compress, as large
+// movies are; frame 1 shows 200 gradient shapes and one of the bitmaps.
+Bytes tenMegabyteMovie() {
+    Bytes body = heavyMovie(200, 2, 50, swf::Compression::Zlib);
+    return body;
+}
+
+void BM_Load10MBMovie(benchmark::State& state) {
+    Bytes file = tenMegabyteMovie();
+    for (auto _ : state) benchmark::DoNotOptimize(swf::loadMovie(file));
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+}
+BENCHMARK(BM_Load10MBMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Load it and draw its first frame at 1280 x 720: the time until a user sees it.
 void BM_FirstFrameOf10MBMovie(benchmark::State& state) {
-    Bytes file = heavyMovie(1500, 2, 50, swf::Compression::Zlib);
+    Bytes file = tenMegabyteMovie();
     QImage target(1280, 720, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         swf::MoviePlayer player;
@@ -86,6 +107,6 @@ void BM_FirstFrameOf10MBMovie(benchmark::State& state) {
     }
     state.counters["file_MB"] = double(file.size()) / 1e6;
 }
-BENCHMARK(BM_FirstFrameOf10MBMovie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameOf10MBMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
