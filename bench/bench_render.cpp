@@ -86,8 +86,8 @@ void BM_RenderStill(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every shape moves by a fraction of a pixel each frame, so nothing drawn in an
-// earlier frame can be reused: every shape is filled again.
+// Every shape moves by a fraction of a pixel each frame: shapes sit on a
+// quarter-pixel grid, so images made for earlier frames come back into use.
 void BM_RenderMoving(benchmark::State& state) {
     static const DrawList still = makeScene();
     DrawList scene = still;
@@ -103,6 +103,27 @@ void BM_RenderMoving(benchmark::State& state) {
     state.SetLabel(qualityName(state.range(0)));
 }
 BENCHMARK(BM_RenderMoving)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every shape turns a little each frame, so nothing drawn in an earlier frame
+// can be reused: every shape is filled again (the worst case).
+void BM_RenderTurning(benchmark::State& state) {
+    static const DrawList still = makeScene();
+    DrawList scene = still;
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Renderer renderer;
+    const RenderContext ctx = contextFor(state.range(0));
+    const double c = std::cos(0.01), s = std::sin(0.01);
+    for (auto _ : state) {
+        for (DrawItem& item : scene.items) {
+            Matrix& m = item.matrix;
+            m = Matrix{c * m.a - s * m.b, s * m.a + c * m.b, c * m.c - s * m.d, s * m.c + c * m.d, m.tx, m.ty};
+        }
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(qualityName(state.range(0)));
+}
+BENCHMARK(BM_RenderTurning)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first frame of every shape (paths and brushes built on the way).
 void BM_RenderCold(benchmark::State& state) {

@@ -189,7 +189,7 @@ struct Renderer::Impl {
     }
 
     void drawShape(const DrawItem& item) {
-        const QTransform xf = toQTransform(item.matrix) * stageToDevice;
+        const QTransform xf = snapTranslation(toQTransform(item.matrix) * stageToDevice);
         ShapeEntry& e = shapeEntry(item.shape);
         const QRectF box = deviceBounds(e, xf);
         if (!box.intersects(deviceRect)) return;
@@ -306,7 +306,7 @@ struct Renderer::Impl {
                 continue;
             }
             std::erase_if(e.sprites, [&](const ShapeSprite& s) {
-                if (s.lastUsed == frame) return false;
+                if (frame - s.lastUsed < kSpriteKeepFrames) return false;
                 spritePixels -= pixelCount(s.image);
                 return true;
             });

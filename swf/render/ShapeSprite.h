@@ -14,10 +14,19 @@
 
 namespace swf {
 
+// Shapes are placed on a grid of 1/kSubpixelSteps of a device pixel, so that a
+// shape moving smoothly meets the same few sub-pixel offsets again and can be
+// blitted from an image made for one of them. A quarter pixel is well below
+// what the eye notices at the edges of antialiased shapes.
+constexpr double kSubpixelSteps = 4;
+// An image not drawn for this many frames is dropped at the next sweep; long
+// enough for a moving shape to come back to the same sub-pixel offset.
+constexpr uint64_t kSpriteKeepFrames = 30;
+
 // Images larger than this are not kept (big shapes are drawn directly).
 constexpr int64_t kMaxSpritePixels = 512 * 1024;
 // All kept images together (4 bytes per pixel).
-constexpr int64_t kSpritePixelBudget = 16 * 1024 * 1024;
+constexpr int64_t kSpritePixelBudget = 32 * 1024 * 1024;
 
 struct SpriteKey {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
@@ -41,6 +50,14 @@ inline SpriteKey spriteKey(const QTransform& xf, const ColorTransform& cx, uint8
     const double fx = std::floor(xf.dx()), fy = std::floor(xf.dy());
     *wholeTranslation = QPoint(int(fx), int(fy));
     return {xf.m11(), xf.m12(), xf.m21(), xf.m22(), xf.dx() - fx, xf.dy() - fy, cx, quality};
+}
+
+// The transform with its translation moved to the sub-pixel grid.
+inline QTransform snapTranslation(const QTransform& xf) {
+    if (xf.type() > QTransform::TxShear) return xf;
+    return QTransform(xf.m11(), xf.m12(), xf.m21(), xf.m22(),
+                      std::round(xf.dx() * kSubpixelSteps) / kSubpixelSteps,
+                      std::round(xf.dy() * kSubpixelSteps) / kSubpixelSteps);
 }
 
 inline int64_t pixelCount(const QImage& image) { return int64_t(image.width()) * image.height(); }
