@@ -4,6 +4,7 @@
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -51,8 +52,9 @@ constexpr J_COLOR_SPACE kNativeArgb = JCS_EXT_BGRA;  // bytes B,G,R,A = 0xAARRGG
 constexpr J_COLOR_SPACE kNativeArgb = JCS_EXT_ARGB;
 #endif
 
-// CMYK rows as libjpeg delivers them. Streams with an Adobe marker store the
-// channels inverted (255 = no ink), the usual convention of CMYK JPEG writers.
+// CMYK rows as libjpeg delivers them. Streams with an APP14 colour-transform
+// marker store the channels inverted (255 = no ink), the usual convention of
+// CMYK JPEG writers.
 void cmykRowToArgb(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted)
 {
     for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
@@ -65,6 +67,18 @@ void cmykRowToArgb(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool invert
         }
         out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
     }
+}
+
+// True when the header carried an APP14 colour-transform marker: its data
+// starts with a fixed five-byte signature.
+bool hasTransformMarker(const jpeg_decompress_struct& cinfo)
+{
+    static constexpr JOCTET kSignature[5] = {0x41, 0x64, 0x6F, 0x62, 0x65};
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 14 && m->data_length >= 5 &&
+            std::equal(kSignature, kSignature + 5, m->data))
+            return true;
+    return false;
 }
 
 bool decode(Session& s, std::span<const uint8_t> stream, uint64_t maxPixels)
@@ -82,6 +96,7 @@ bool decode(Session& s, std::span<const uint8_t> stream, uint64_t maxPixels)
     s.progress.progress_monitor = onProgress;
     cinfo.progress = &s.progress;
     jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 14, 64);
     jpeg_read_header(&cinfo, TRUE);
 
     const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
@@ -112,7 +127,7 @@ bool decode(Session& s, std::span<const uint8_t> stream, uint64_t maxPixels)
     JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                            width * 4, 1)
                               : nullptr;
-    const bool inverted = cinfo.saw_Adobe_marker;
+    const bool inverted = hasTransformMarker(cinfo);
     while (cinfo.output_scanline < height) {
         const int y = int(cinfo.output_scanline);
         auto* line = reinterpret_cast<QRgb*>(s.image.scanLine(y));

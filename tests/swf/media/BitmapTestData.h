@@ -19,7 +19,7 @@ namespace swf::media::testing {
 enum class JpegKind {
     Ycc,          // the usual YCbCr JPEG
     Gray,         // one channel: the picture's red channel
-    AdobeCmyk,    // CMYK with an Adobe marker, channels inverted: (R, G, B, 255)
+    MarkedCmyk,   // CMYK with an APP14 transform marker, channels inverted: (R, G, B, 255)
     Progressive,  // YCbCr, progressive scans
 };
 
@@ -48,7 +48,7 @@ inline std::vector<uint8_t> encodeJpeg(const QImage& picture, const JpegOptions&
         cinfo.input_components = 1;
         cinfo.in_color_space = JCS_GRAYSCALE;
         break;
-    case JpegKind::AdobeCmyk:
+    case JpegKind::MarkedCmyk:
         cinfo.input_components = 4;
         cinfo.in_color_space = JCS_CMYK;
         break;
@@ -74,7 +74,7 @@ inline std::vector<uint8_t> encodeJpeg(const QImage& picture, const JpegOptions&
             const uint8_t* p = src + 3 * x;
             if (options.kind == JpegKind::Gray) {
                 row[size_t(x)] = p[0];
-            } else if (options.kind == JpegKind::AdobeCmyk) {
+            } else if (options.kind == JpegKind::MarkedCmyk) {
                 row[4 * size_t(x)] = p[0];
                 row[4 * size_t(x) + 1] = p[1];
                 row[4 * size_t(x) + 2] = p[2];

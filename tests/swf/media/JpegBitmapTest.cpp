@@ -66,7 +66,7 @@ TEST_P(JpegColourSpaceTest, MatchesThePicture)
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegColourSpaceTest,
                          ::testing::Values(ColourSpaceCase{"Ycc", JpegKind::Ycc},
                                            ColourSpaceCase{"Gray", JpegKind::Gray},
-                                           ColourSpaceCase{"AdobeCmyk", JpegKind::AdobeCmyk},
+                                           ColourSpaceCase{"MarkedCmyk", JpegKind::MarkedCmyk},
                                            ColourSpaceCase{"Progressive", JpegKind::Progressive}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
