@@ -169,6 +169,23 @@ struct Renderer::Impl {
         }
     }
 
+    // A brush that hides what lies under it (after the colour transform).
+    static bool isOpaqueBrush(const QBrush& b) {
+        if (b.style() == Qt::SolidPattern) return b.color().alpha() == 255;
+        const QGradient* g = b.gradient();
+        if (!g) return false;
+        for (const QGradientStop& s : g->stops())
+            if (s.second.alpha() != 255) return false;
+        return true;
+    }
+
+    // One device pixel wide, whatever the transform.
+    static QPen seamPen(const QBrush& b) {
+        QPen pen(b, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setCosmetic(true);
+        return pen;
+    }
+
     // Fills and strokes the shape with `p` already set to shape-to-device.
     void paintShape(QPainter& p, ShapeEntry& e, const QTransform& xf, const ColorTransform& cx) {
         ensureBrushes(e, cx);
@@ -179,7 +196,11 @@ struct Renderer::Impl {
                 const FillPath& f = group.fills[i];
                 const FillStyle& fill = table.fills[f.style - 1];
                 if (isBitmapFill(fill.kind)) drawBitmap(p, f, fill, cx);
-                else p.fillPath(f.path, e.brushes[g][i]);
+                else {
+                    p.fillPath(f.path, e.brushes[g][i]);
+                    if (!f.seams.isEmpty() && ctx->quality != Quality::Low && isOpaqueBrush(e.brushes[g][i]))
+                        p.strokePath(f.seams, seamPen(e.brushes[g][i]));
+                }
             }
             for (const LinePath& l : group.lines) {
                 const LineStyle& ls = table.lines[l.style - 1];

@@ -1,5 +1,6 @@
 #include "swf/render/ShapeGeometry.h"
 
+#include <algorithm>
 #include <bit>
 #include <unordered_map>
 
@@ -110,6 +111,20 @@ struct LineBuilder {
     }
 };
 
+// Solid and gradient fills whose every colour is opaque.
+bool isOpaque(const FillStyle& f) {
+    switch (f.kind) {
+    case FillKind::Solid: return f.color.a == 255;
+    case FillKind::LinearGradient:
+    case FillKind::RadialGradient:
+    case FillKind::FocalGradient:
+        for (const GradientStop& s : f.gradient.stops)
+            if (s.color.a != 255) return false;
+        return !f.gradient.stops.empty();
+    default: return false;  // bitmaps may hold transparent pixels
+    }
+}
+
 }  // namespace
 
 ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape) {
@@ -128,6 +143,8 @@ ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape) {
         const size_t fillCount = table.fills.size(), lineCount = table.lines.size();
         std::vector<std::vector<DirectedEdge>> fillEdges(fillCount + 1);
         std::vector<LineBuilder> lines(lineCount + 1);
+        std::vector<LineBuilder> seams(fillCount + 1);
+        for (LineBuilder& s : seams) s.noClose = true;
 
         for (const StyledPath& p : shape.paths) {
             if (p.styleTable != t) continue;
@@ -140,6 +157,11 @@ ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape) {
                     for (const Edge& e : p.edges) fillEdges[p.fill1].push_back(forward(e));
                 if (f0)
                     for (const Edge& e : p.edges) fillEdges[p.fill0].push_back(reversed(e));
+                // Fills are drawn in style order: the lower one lies under the seam.
+                if (f0 && f1 && isOpaque(table.fills[p.fill0 - 1]) && isOpaque(table.fills[p.fill1 - 1])) {
+                    LineBuilder& seam = seams[std::min(p.fill0, p.fill1)];
+                    for (const Edge& e : p.edges) seam.add(e);
+                }
             }
             if (p.line >= 1 && p.line <= lineCount) {
                 LineBuilder& lb = lines[p.line];
@@ -152,7 +174,8 @@ ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape) {
         group.table = t;
         for (uint32_t f = 1; f <= fillCount; ++f) {
             if (fillEdges[f].empty()) continue;
-            group.fills.push_back({f, chainContours(fillEdges[f], rule)});
+            seams[f].finishSubpath();
+            group.fills.push_back({f, chainContours(fillEdges[f], rule), std::move(seams[f].path)});
         }
         for (uint32_t l = 1; l <= lineCount; ++l) {
             if (lines[l].path.isEmpty()) continue;

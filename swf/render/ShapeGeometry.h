@@ -14,6 +14,11 @@ namespace swf {
 struct FillPath {
     uint32_t style = 0;  // 1-based index into the group's StyleTable::fills
     QPainterPath path;   // closed contours, in shape twips
+    // Edges this fill shares with an opaque fill drawn after it. Antialiased
+    // fills drawn one by one let the background show through such an edge
+    // (each covers the edge pixels only partly); stroking them thinly with
+    // this fill first hides that seam under the later fill.
+    QPainterPath seams;
 };
 
 struct LinePath {

@@ -65,6 +65,21 @@ TEST(ShapeRenderSharedEdge, UnalignedSharedEdgeWithoutAntialiasingHasNoGapOrOver
         }
 }
 
+TEST(ShapeRenderSharedEdge, AntialiasedDiagonalEdgeBetweenOpaqueFillsShowsNoBackground) {
+    // A square split along its diagonal into two fills of the same colour: with
+    // antialiasing, no pixel along the diagonal may let the white background through.
+    for (Quality q : {Quality::Medium, Quality::High}) {
+        RenderHarness h(40, 40, q);
+        auto split = makeShape({solidFill(kBlue), solidFill(kBlue)},
+                               {styledPath({lineEdge(200, 200, 600, 600)}, 1, 2),
+                                styledPath({lineEdge(600, 600, 200, 600), lineEdge(200, 600, 200, 200)}, 0, 1),
+                                styledPath({lineEdge(200, 200, 600, 200), lineEdge(600, 200, 600, 600)}, 0, 2)});
+        const QImage& img = h.render({shapeItem(split)});
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 30; ++x) ASSERT_TRUE(colorNear(img, x, y, kBlue, 0)) << x << "," << y;
+    }
+}
+
 TEST(ShapeRenderHoles, InnerContourLeavesAHoleUnderEitherFillRule) {
     for (bool winding : {false, true}) {
         RenderHarness h(50, 50);
