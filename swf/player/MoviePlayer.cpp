@@ -44,6 +44,7 @@ void MoviePlayer::unload() {
     instance_.reset();
     bitmaps_.reset();
     movie_.reset();
+    drawList_.items.clear();  // it holds the old movie's shapes
     renderer_->clearCache();
     lastLoad_ = {};
     viewDirty_ = true;
@@ -169,10 +170,8 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
         renderer_->clearCache();
         renderedBindingsSerial_ = instance_->bindingsSerial();
     }
-    DrawList list;
-    instance_->buildDrawList(list);
-    list.background = movie_->backgroundColor;
-    renderer_->render(list, ctx, target);
+    instance_->buildDrawList(drawList_);  // reuses the list's storage frame after frame
+    renderer_->render(drawList_, ctx, target);
 }
 
 }  // namespace swf

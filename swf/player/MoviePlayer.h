@@ -94,6 +94,7 @@ private:
     Clock::time_point clockStart_{};
     uint64_t ticksDone_ = 0;
     uint64_t renderedBindingsSerial_ = 0;
+    DrawList drawList_;
 };
 
 }  // namespace swf
