@@ -53,8 +53,9 @@ uint32_t ByteReader::ub(unsigned bits) {
         error_ = true;
         return 0;
     }
-    uint32_t v = 0;
-    for (unsigned i = 0; i < bits; ++i) {
+    // Takes as many bits as the current byte still holds at each step.
+    uint64_t v = 0;
+    while (bits > 0) {
         if (bitPos_ == 0) {
             if (pos_ >= data_.size()) {
                 error_ = true;
@@ -62,11 +63,15 @@ uint32_t ByteReader::ub(unsigned bits) {
             }
             ++pos_;
         }
-        const uint8_t byte = data_[pos_ - 1];
-        v = (v << 1) | ((byte >> (7 - bitPos_)) & 1u);
-        bitPos_ = (bitPos_ + 1) & 7;
+        const unsigned available = 8 - bitPos_;
+        const unsigned take = bits < available ? bits : available;
+        const unsigned byte = data_[pos_ - 1];
+        const unsigned chunk = (byte >> (available - take)) & ((1u << take) - 1);
+        v = (v << take) | chunk;
+        bitPos_ = (bitPos_ + take) & 7;
+        bits -= take;
     }
-    return v;
+    return static_cast<uint32_t>(v);
 }
 
 int32_t ByteReader::sb(unsigned bits) {
