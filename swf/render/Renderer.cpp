@@ -10,6 +10,7 @@
 #include "swf/media/BitmapCache.h"
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
+#include "swf/render/LinePen.h"
 #include "swf/render/ShapeGeometry.h"
 #include "swf/render/ShapeSprite.h"
 #include "swf/text/EditText.h"
@@ -47,45 +48,6 @@ struct ShapeEntry {
     uint64_t lastUsed = 0;
     std::vector<ShapeSprite> sprites;  // one per way the shape is drawn (usually one)
 };
-
-QPen makePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTransform& stageToDevice,
-             const ColorTransform& cx, BitmapCache* bitmaps) {
-    // Width in device pixels: scaled by the object's matrix unless the style
-    // keeps it in stage units. Cosmetic pens stroke in device space, which keeps
-    // the width uniform under non-uniform scaling.
-    const QTransform& scaling = (ls.noHScale || ls.noVScale) ? stageToDevice : shapeToDevice;
-    const double width = ls.width * std::sqrt(std::abs(scaling.determinant()));
-    QBrush brush;
-    if (ls.hasFill) {
-        if (isBitmapFill(ls.fill.kind)) {
-            const QImage* image = bitmaps ? bitmaps->get(ls.fill.bitmapId) : nullptr;
-            if (image && !image->isNull()) {
-                brush = QBrush(*image);
-                brush.setTransform(toQTransform(ls.fill.matrix));
-            }
-        } else {
-            brush = makeFillBrush(ls.fill, cx);
-        }
-    } else {
-        brush = QBrush(toQColor(cx.apply(ls.color)));
-    }
-    QPen pen(brush, width < 1 ? 0 : width);
-    pen.setCosmetic(true);
-    switch (ls.startCap) {
-    case CapStyle::Round: pen.setCapStyle(Qt::RoundCap); break;
-    case CapStyle::None: pen.setCapStyle(Qt::FlatCap); break;
-    case CapStyle::Square: pen.setCapStyle(Qt::SquareCap); break;
-    }
-    switch (ls.join) {
-    case JoinStyle::Round: pen.setJoinStyle(Qt::RoundJoin); break;
-    case JoinStyle::Bevel: pen.setJoinStyle(Qt::BevelJoin); break;
-    case JoinStyle::Miter:
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(std::max(1.0f, ls.miterLimit));
-        break;
-    }
-    return pen;
-}
 
 }  // namespace
 
@@ -204,7 +166,8 @@ struct Renderer::Impl {
             }
             for (const LinePath& l : group.lines) {
                 const LineStyle& ls = table.lines[l.style - 1];
-                p.strokePath(l.path, makePen(ls, xf, stageToDevice, cx, ctx->bitmaps));
+                strokeLine(p, l.path, makeLinePen(ls, xf, stageToDevice, cx, ctx->bitmaps), ls.startCap,
+                           ls.endCap);
             }
         }
     }
