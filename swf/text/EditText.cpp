@@ -50,12 +50,36 @@ struct Line {
     TextAlign align = TextAlign::Left;
     double indent = 0;
     double ascent = 0, descent = 0;
+    bool wrapped = false;  // ends where word wrap broke the paragraph
     double width() const {  // trailing spaces do not count
         for (size_t i = chars.size(); i-- > 0;)
             if (chars[i].ch != ' ') return chars[i].x + chars[i].advance;
         return 0;
     }
 };
+
+// Widens the spaces between the line's first and last words so that the line
+// grows by `room`. Returns false (leaving the line as it was) when it has no
+// such spaces.
+bool justify(Line& line, double room) {
+    size_t first = 0, last = line.chars.size();
+    while (first < last && line.chars[first].ch == ' ') ++first;
+    while (last > first && line.chars[last - 1].ch == ' ') --last;
+    const auto gaps = std::count_if(line.chars.begin() + long(first), line.chars.begin() + long(last),
+                                    [](const PlacedChar& c) { return c.ch == ' '; });
+    if (gaps == 0) return false;
+    const double extra = room / double(gaps);
+    double shift = 0;
+    for (size_t i = first; i < line.chars.size(); ++i) {
+        PlacedChar& c = line.chars[i];
+        c.x += shift;
+        if (c.ch == ' ' && i < last) {
+            c.advance += extra;
+            shift += extra;
+        }
+    }
+    return true;
+}
 
 bool sameName(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -96,6 +120,7 @@ public:
                         const size_t cut = lastSpace >= 0 ? size_t(lastSpace) + 1 : line.chars.size();
                         next.chars.assign(line.chars.begin() + long(cut), line.chars.end());
                         line.chars.resize(cut);
+                        line.wrapped = true;
                         finishLine(std::move(line));
                         line = std::move(next);
                         x = 0;
@@ -120,21 +145,34 @@ public:
         const Rect& b = field_.bounds;
         const double avail = b.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
         double y = b.yMin + kGutter;
-        for (const Line& line : lines_) {
+        Line stretched;
+        for (const Line& laid : lines_) {
             if (y > b.yMax) break;
-            const double baseline = y + line.ascent;
-            double x0 = b.xMin + kGutter + field_.leftMargin + line.indent;
-            const double room = avail - line.indent - line.width();
-            if (line.align == TextAlign::Right) x0 += room;
-            else if (line.align == TextAlign::Center) x0 += room / 2;
-            // Runs of characters sharing a face are drawn together.
-            for (size_t i = 0; i < line.chars.size();) {
+            const double baseline = y + laid.ascent;
+            double x0 = b.xMin + kGutter + field_.leftMargin + laid.indent;
+            const double room = avail - laid.indent - laid.width();
+            if (laid.align == TextAlign::Right) x0 += room;
+            else if (laid.align == TextAlign::Center) x0 += room / 2;
+            // Justified lines fill the width, except a paragraph's last line.
+            const Line* line = &laid;
+            bool justified = false;
+            if (laid.align == TextAlign::Justify && laid.wrapped && room > 0) {
+                stretched = laid;
+                justified = justify(stretched, room);
+                if (justified) line = &stretched;
+            }
+            // Runs of characters sharing a face are drawn together; a justified
+            // line also ends a run after each space, so each word starts where
+            // the widened spaces put it.
+            const std::vector<PlacedChar>& chars = line->chars;
+            for (size_t i = 0; i < chars.size();) {
                 size_t j = i;
-                while (j < line.chars.size() && line.chars[j].face == line.chars[i].face) ++j;
-                drawRun(painter, itemToDevice, cx, line, i, j, x0, baseline);
+                while (j < chars.size() && chars[j].face == chars[i].face)
+                    if (chars[j++].ch == ' ' && justified) break;
+                drawRun(painter, itemToDevice, cx, *line, i, j, x0, baseline);
                 i = j;
             }
-            y += line.ascent + line.descent + field_.leading;
+            y += laid.ascent + laid.descent + field_.leading;
         }
     }
 
