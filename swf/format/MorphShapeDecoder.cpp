@@ -56,18 +56,7 @@ bool readMorphLine(ByteReader& r, int version, LineStyle& start, LineStyle& end)
     start = LineStyle{};
     start.width = r.u16();
     const uint16_t endWidth = r.u16();
-    if (version >= 2) {
-        start.startCap = capFromBits(r.ub(2));
-        start.join = joinFromBits(r.ub(2));
-        start.hasFill = r.ub(1);
-        start.noHScale = r.ub(1);
-        start.noVScale = r.ub(1);
-        start.pixelHinting = r.ub(1);
-        r.ub(5);
-        start.noClose = r.ub(1);
-        start.endCap = capFromBits(r.ub(2));
-        if (start.join == JoinStyle::Miter) start.miterLimit = static_cast<float>(r.u16()) / 256.0f;
-    }
+    if (version >= 2) readLineStyle2Flags(r, start);
     end = start;
     end.width = endWidth;
     if (start.hasFill) {

@@ -70,7 +70,7 @@ bool readFillStyles(ByteReader& r, int shapeVersion, std::vector<FillStyle>& out
     return !r.error();
 }
 
-static bool readLineStyle2(ByteReader& r, LineStyle& l) {
+void readLineStyle2Flags(ByteReader& r, LineStyle& l) {
     l.startCap = capFromBits(r.ub(2));
     l.join = joinFromBits(r.ub(2));
     l.hasFill = r.ub(1);
@@ -81,6 +81,10 @@ static bool readLineStyle2(ByteReader& r, LineStyle& l) {
     l.noClose = r.ub(1);
     l.endCap = capFromBits(r.ub(2));
     if (l.join == JoinStyle::Miter) l.miterLimit = static_cast<float>(r.u16()) / 256.0f;
+}
+
+static bool readLineStyle2(ByteReader& r, LineStyle& l) {
+    readLineStyle2Flags(r, l);
     if (l.hasFill) {
         if (!readFillStyle(r, 4, l.fill)) return false;
         if (l.fill.kind == FillKind::Solid) l.color = l.fill.color;

@@ -22,5 +22,8 @@ bool isGradientFill(FillKind k);
 bool isBitmapFill(FillKind k);
 CapStyle capFromBits(uint32_t v);
 JoinStyle joinFromBits(uint32_t v);
+// The flag bits of a LINESTYLE2 record (caps, join, fill flag, scaling,
+// hinting, noClose) and the miter limit that follows for miter joins.
+void readLineStyle2Flags(ByteReader& r, LineStyle& l);
 
 }  // namespace swf::format
