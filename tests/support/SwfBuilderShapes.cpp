@@ -71,13 +71,8 @@ Bytes encodeFillStyles(const std::vector<swf::FillStyle>& fills, int shapeVersio
     return w.take();
 }
 
-Bytes encodeLineStyle(const swf::LineStyle& l, int shapeVersion) {
-    ByteWriter w;
-    w.u16(l.width);
-    if (shapeVersion < 4) {
-        shapeVersion >= 3 ? w.rgba(l.color) : w.rgb(l.color);
-        return w.take();
-    }
+// The flag bits of a LINESTYLE2 record and the miter limit that follows for miter joins.
+static void writeLineStyle2Flags(ByteWriter& w, const swf::LineStyle& l) {
     BitWriter b;
     b.ub(static_cast<uint32_t>(l.startCap), 2);
     b.ub(static_cast<uint32_t>(l.join), 2);
@@ -90,6 +85,16 @@ Bytes encodeLineStyle(const swf::LineStyle& l, int shapeVersion) {
     b.ub(static_cast<uint32_t>(l.endCap), 2);
     w.raw(b.take());
     if (l.join == swf::JoinStyle::Miter) w.fixed8(l.miterLimit);
+}
+
+Bytes encodeLineStyle(const swf::LineStyle& l, int shapeVersion) {
+    ByteWriter w;
+    w.u16(l.width);
+    if (shapeVersion < 4) {
+        shapeVersion >= 3 ? w.rgba(l.color) : w.rgb(l.color);
+        return w.take();
+    }
+    writeLineStyle2Flags(w, l);
     if (l.hasFill) w.raw(encodeFillStyle(l.fill, 4));
     else w.rgba(l.color);
     return w.take();
@@ -310,18 +315,7 @@ static void writeMorphLine(ByteWriter& w, const swf::LineStyle& s, const swf::Li
         w.rgba(s.color).rgba(e.color);
         return;
     }
-    BitWriter b;
-    b.ub(static_cast<uint32_t>(s.startCap), 2);
-    b.ub(static_cast<uint32_t>(s.join), 2);
-    b.ub(s.hasFill, 1);
-    b.ub(s.noHScale, 1);
-    b.ub(s.noVScale, 1);
-    b.ub(s.pixelHinting, 1);
-    b.ub(0, 5);
-    b.ub(s.noClose, 1);
-    b.ub(static_cast<uint32_t>(s.endCap), 2);
-    w.raw(b.take());
-    if (s.join == swf::JoinStyle::Miter) w.fixed8(s.miterLimit);
+    writeLineStyle2Flags(w, s);
     if (s.hasFill) writeMorphFill(w, s.fill, e.fill);
     else w.rgba(s.color).rgba(e.color);
 }
