@@ -12,8 +12,10 @@
 #include "swf/core/Bitmap.h"
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
+#include "swf/core/Sound.h"
 #include "swf/core/Text.h"
 #include "swf/core/Timeline.h"
+#include "swf/core/Video.h"
 
 namespace swf {
 
@@ -24,7 +26,9 @@ using Character = std::variant<std::shared_ptr<const ShapeDefinition>,
                                std::shared_ptr<const FontDefinition>,
                                std::shared_ptr<const TextDefinition>,
                                std::shared_ptr<const EditTextDefinition>,
-                               std::shared_ptr<const SpriteDefinition>>;
+                               std::shared_ptr<const SpriteDefinition>,
+                               std::shared_ptr<const SoundDefinition>,
+                               std::shared_ptr<const VideoStreamDefinition>>;
 
 // Character ids rebound to later definitions while playing: id -> dictionary key.
 using CharacterBindings = std::unordered_map<uint16_t, uint16_t>;
@@ -62,6 +66,10 @@ struct Movie {
     bool truncated = false;          // the file ended inside a tag or before End
     std::vector<Diagnostic> diagnostics;
     std::shared_ptr<const std::vector<uint8_t>> jpegTables;
+    // Sounds of button state changes (DefineButtonSound), by button id.
+    std::unordered_map<uint16_t, ButtonSounds> buttonSounds;
+    // Names given to characters by ExportAssets and SymbolClass (scripts attach sounds by them).
+    std::map<std::string, uint16_t> exportedNames;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

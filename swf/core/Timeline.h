@@ -43,6 +43,7 @@ struct RemoveCommand {
 struct StartSoundCommand {
     uint16_t soundId = 0;
     std::vector<uint8_t> soundInfo;  // raw SOUNDINFO record
+    std::string className;           // StartSound2: the sound named by a class (soundId unused)
 };
 
 // A character id defined again later in the file (after FreeCharacter, as

@@ -60,6 +60,9 @@ public:
 
     // DefineBits images seen before any JPEGTables tag; given the tables at the end.
     std::vector<std::shared_ptr<BitmapDefinition>> jpeg1WithoutTables;
+    // Video streams defined so far, still taking VideoFrame tags; and their coded size.
+    std::unordered_map<uint16_t, std::shared_ptr<VideoStreamDefinition>> videoStreams;
+    uint64_t videoBytes = 0;
 
 private:
     Movie& movie_;

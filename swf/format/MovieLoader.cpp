@@ -7,6 +7,7 @@
 #include "swf/format/DecodeContext.h"
 #include "swf/format/HeaderReader.h"
 #include "swf/format/TimelineDecoder.h"
+#include "swf/format/VideoTags.h"
 
 namespace swf {
 
@@ -27,6 +28,7 @@ LoadResult loadMovie(std::span<const uint8_t> fileBytes, const LoadOptions& opti
     format::TagReader tags(h.body.subspan(h.tagsStart), kFileHeaderSize + h.tagsStart);
     const format::TimelineResult timeline = format::decodeTimeline(ctx, tags, movie->timeline, false);
     format::finishJpegTables(ctx);
+    format::finishVideoStreams(ctx);
     if (tags.truncated() || !timeline.sawEnd) movie->truncated = true;
     result.movie = std::move(movie);
     return result;

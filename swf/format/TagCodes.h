@@ -16,6 +16,8 @@ enum : uint16_t {
     DoInitAction = 59, DefineFontInfo2 = 62, FileAttributes = 69, PlaceObject3 = 70, DoABCOld = 72,
     DefineFont3 = 75, DoABC = 82, DefineShape4 = 83, DefineMorphShape2 = 84, StartSound2 = 89,
     DefineBitsJPEG4 = 90,
+    // Sound and video.
+    DefineButtonSound = 17, ExportAssets = 56, DefineVideoStream = 60, VideoFrame = 61, SymbolClass = 76,
 };
 
 }  // namespace swf::format::tag

@@ -10,8 +10,10 @@
 #include "swf/format/MorphShapeDecoder.h"
 #include "swf/format/Records.h"
 #include "swf/format/ShapeDecoder.h"
+#include "swf/format/SoundTags.h"
 #include "swf/format/TagCodes.h"
 #include "swf/format/TextDecoder.h"
+#include "swf/format/VideoTags.h"
 
 namespace swf::format {
 namespace {
@@ -31,7 +33,8 @@ bool decodeFrameTag(DecodeContext& ctx, const RawTag& t, Frame& frame, Timeline&
         case tag::FrameLabel: decodeFrameLabel(ctx, t, frame); return true;
         case tag::DoAction: decodeDoAction(ctx, t, frame); return true;
         case tag::StartSound: decodeStartSound(ctx, t, frame); return true;
-        case tag::StartSound2: return true;  // sound by class name: needs ActionScript 3
+        case tag::StartSound2: decodeStartSound2(ctx, t, frame); return true;
+        case tag::VideoFrame: decodeVideoFrame(ctx, t); return true;
         case tag::SoundStreamHead:
         case tag::SoundStreamHead2: decodeSoundStreamHead(ctx, t, timeline); return true;
         case tag::SoundStreamBlock: decodeSoundStreamBlock(ctx, t, frame); return true;
@@ -97,6 +100,11 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         case tag::DefineButton2:
             if (defineButton2HasActions(t.body)) movie.hasActionScript12 = true;
             break;
+        case tag::DefineSound: decodeDefineSound(ctx, t); break;
+        case tag::DefineButtonSound: decodeDefineButtonSound(ctx, t); break;
+        case tag::DefineVideoStream: decodeDefineVideoStream(ctx, t); break;
+        case tag::ExportAssets:
+        case tag::SymbolClass: decodeExportedNames(ctx, t); break;
         case tag::DoABC:
         case tag::DoABCOld: movie.hasActionScript3 = true; break;
         case tag::FileAttributes: {

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "swf/media/BitmapCache.h"
+#include "swf/sound/Mixer.h"
+#include "swf/sound/MovieSound.h"
+#include "swf/sound/SilentClock.h"
 #include "swf/timeline/MovieInstance.h"
 
 namespace swf {
@@ -15,8 +18,12 @@ constexpr uint64_t kMaxCatchUpFrames = 4;
 constexpr double kMaxZoom = 256;
 }  // namespace
 
-MoviePlayer::MoviePlayer() : renderer_(std::make_unique<Renderer>()) {}
-MoviePlayer::~MoviePlayer() = default;
+MoviePlayer::MoviePlayer()
+    : renderer_(std::make_unique<Renderer>()),
+      mixer_(std::make_shared<Mixer>()),
+      silentClock_(std::make_unique<SilentClock>(*mixer_)) {}
+
+MoviePlayer::~MoviePlayer() { sound_.reset(); }
 
 LoadResult MoviePlayer::loadFile(const std::string& path) {
     unload();
@@ -34,6 +41,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
         bitmaps_ = std::make_unique<BitmapCache>(movie_);
+        sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
     }
     viewDirty_ = true;
     return lastLoad_;
@@ -41,6 +49,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
 
 void MoviePlayer::unload() {
     playing_ = false;
+    sound_.reset();  // the old movie's sound stops with it
     instance_.reset();
     bitmaps_.reset();
     movie_.reset();
@@ -75,12 +84,32 @@ void MoviePlayer::play(Clock::time_point now) {
     if (!instance_ || playing_) return;
     playing_ = true;
     resetClock(now);
+    silentClock_->restart(now);
+    lastAdvance_ = now;
+    sound_->resume();
+    soundAfterTicks();  // the sounds of the frame shown, and the stream from here
 }
 
-void MoviePlayer::stop() { playing_ = false; }
+void MoviePlayer::stop() {
+    playing_ = false;
+    if (sound_) sound_->pause();
+}
+
+void MoviePlayer::stopSound() {
+    if (!sound_) return;
+    sound_->stopAll();
+    if (instance_) instance_->takeSoundStarts();  // stepping plays no sounds
+}
+
+void MoviePlayer::soundAfterTicks() {
+    sound_->startSounds(instance_->takeSoundStarts());
+    sound_->frameShown(instance_->currentFrame());
+    sound_->dispatchFinished();
+}
 
 void MoviePlayer::rewind() {
     playing_ = false;
+    stopSound();
     if (instance_) instance_->gotoFrame(0);
 }
 
@@ -89,6 +118,7 @@ void MoviePlayer::forward() {
     if (!instance_) return;
     size_t cur = instance_->currentFrame();
     if (cur + 1 < instance_->frameCount()) instance_->gotoFrame(cur + 1);
+    stopSound();
 }
 
 void MoviePlayer::back() {
@@ -96,6 +126,7 @@ void MoviePlayer::back() {
     if (!instance_) return;
     size_t cur = instance_->currentFrame();
     if (cur > 0) instance_->gotoFrame(cur - 1);
+    stopSound();
 }
 
 void MoviePlayer::gotoFrame(size_t index) {
@@ -105,6 +136,7 @@ void MoviePlayer::gotoFrame(size_t index) {
 void MoviePlayer::playFrames(size_t count) {
     if (!instance_) return;
     for (size_t i = 0; i < count; ++i) instance_->tick(true);
+    instance_->takeSoundStarts();  // frames played at once are not heard
 }
 
 size_t MoviePlayer::currentFrame() const { return instance_ ? instance_->currentFrame() : 0; }
@@ -122,11 +154,33 @@ void MoviePlayer::zoomOut() {
 
 std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTime() const {
     if (!playing_ || !instance_) return std::nullopt;
+    if (sound_ && sound_->streamDriving()) {
+        // The sound's clock says when; wake a little early rather than late.
+        const double wait = std::clamp(sound_->secondsToNextStreamFrame(), 0.001, 1 / effectiveFrameRate());
+        return lastAdvance_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+    }
     return tickTime(ticksDone_ + 1);
+}
+
+bool MoviePlayer::followStream(Clock::time_point now) {
+    if (!audioPulled_) silentClock_->pullUntil(now);
+    sound_->keepStreamFed();
+    if (!sound_->streamDriving()) return false;
+    // Frames follow the sound: all frames due are played (drawing only the
+    // last), so the picture catches up instead of falling behind.
+    for (size_t due = sound_->takeStreamFrames(); due > 0; --due) {
+        instance_->tick(true);
+        soundAfterTicks();
+    }
+    // Should the stream end here, the steady clock takes over from this moment.
+    resetClock(now);
+    return true;
 }
 
 bool MoviePlayer::advance(Clock::time_point now) {
     if (!playing_ || !instance_) return false;
+    lastAdvance_ = now;
+    if (followStream(now)) return instance_->dirty();
     if (now < clockStart_) return false;
     // Ticks are counted from a fixed start, so rounding never accumulates into drift.
     const double elapsed = std::chrono::duration<double>(now - clockStart_).count();
@@ -141,7 +195,10 @@ bool MoviePlayer::advance(Clock::time_point now) {
     } else {
         ticksDone_ = due;
     }
-    for (uint64_t i = 0; i < todo; ++i) instance_->tick(true);
+    for (uint64_t i = 0; i < todo; ++i) {
+        instance_->tick(true);
+        soundAfterTicks();
+    }
     return instance_->dirty();
 }
 

@@ -17,6 +17,9 @@ namespace swf {
 
 class MovieInstance;
 class BitmapCache;
+class Mixer;
+class MovieSound;
+class SilentClock;
 
 class MoviePlayer {
 public:
@@ -76,6 +79,14 @@ public:
     // Frames per second used for timing (the header's rate, made safe).
     double effectiveFrameRate() const;
 
+    // Sound. The mixer outlives movies; an audio output pulls its samples.
+    // Without one (setAudioPulled(false), the default) the player pulls them
+    // itself in real time and drops them, so sounds still end and a sound
+    // stream still drives the picture.
+    std::shared_ptr<Mixer> mixer() const { return mixer_; }
+    void setAudioPulled(bool pulled) { audioPulled_ = pulled; }
+    MovieSound* sound() { return sound_.get(); }
+
 private:
     const LoadResult& adopt(LoadResult result);  // takes a load's outcome as the current movie
     void resetClock(Clock::time_point now);
@@ -95,6 +106,16 @@ private:
     uint64_t ticksDone_ = 0;
     uint64_t renderedBindingsSerial_ = 0;
     DrawList drawList_;
+
+    // Sound (see swf/sound): a movie with a sound stream follows its clock.
+    bool followStream(Clock::time_point now);
+    void soundAfterTicks();
+    void stopSound();
+    std::shared_ptr<Mixer> mixer_;
+    std::unique_ptr<SilentClock> silentClock_;
+    std::unique_ptr<MovieSound> sound_;
+    bool audioPulled_ = false;
+    Clock::time_point lastAdvance_{};
 };
 
 }  // namespace swf

@@ -22,7 +22,7 @@ struct MovieInstance::Impl {
     TimelineState root;
     uint64_t tickSerial = 0;
     bool dirty = true;
-    std::vector<uint16_t> startedSounds;
+    std::vector<StartSoundCommand> startedSounds;
     CharacterBindings bindings;  // ids redefined by the main timeline so far
     uint64_t bindingsSerial = 0;
 
@@ -32,15 +32,15 @@ struct MovieInstance::Impl {
         enterFrame(root, 0, true);
     }
 
-    void queueSound(uint16_t id) {
-        if (startedSounds.size() < kMaxQueuedSounds) startedSounds.push_back(id);
+    void queueSound(const StartSoundCommand& start) {
+        if (startedSounds.size() < kMaxQueuedSounds) startedSounds.push_back(start);
     }
 
     void queueFrameSounds(const TimelineState& tl, uint32_t index) {
         const Frame* frame = tl.frameAt(index);
         if (!frame) return;
         for (const FrameCommand& command : frame->commands)
-            if (const auto* start = std::get_if<StartSoundCommand>(&command)) queueSound(start->soundId);
+            if (const auto* start = std::get_if<StartSoundCommand>(&command)) queueSound(*start);
     }
 
     // A new object for `p` at the given nesting level, or null at the object limit.
@@ -96,7 +96,7 @@ struct MovieInstance::Impl {
             } else if (const auto* remove = std::get_if<RemoveCommand>(&command)) {
                 if (tl.objects.erase(remove->depth)) dirty = true;
             } else if (const auto* start = std::get_if<StartSoundCommand>(&command)) {
-                if (deliverSounds) queueSound(start->soundId);
+                if (deliverSounds) queueSound(*start);
             } else if (const auto* rebind = std::get_if<RebindCommand>(&command)) {
                 if (&tl == &root) bind(*rebind);
             }
@@ -237,6 +237,12 @@ void MovieInstance::buildDrawList(DrawList& out) {
 const Movie& MovieInstance::movie() const { return *impl_->movie; }
 
 std::vector<uint16_t> MovieInstance::takeStartedSounds() {
+    std::vector<uint16_t> ids;
+    for (const StartSoundCommand& start : takeSoundStarts()) ids.push_back(start.soundId);
+    return ids;
+}
+
+std::vector<StartSoundCommand> MovieInstance::takeSoundStarts() {
     return std::exchange(impl_->startedSounds, {});
 }
 

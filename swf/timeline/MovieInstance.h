@@ -49,6 +49,8 @@ public:
     // order: frames reached by tick(), and the target frame of a forward gotoFrame.
     // Frames skipped by a jump and every frame of a backward rebuild start nothing.
     std::vector<uint16_t> takeStartedSounds();
+    // The same, with everything each start command says (sound info, class name).
+    std::vector<StartSoundCommand> takeSoundStarts();
 
     // Display objects alive at every nesting level (for limits and diagnostics).
     size_t liveObjectCount() const;

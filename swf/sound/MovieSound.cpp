@@ -1,0 +1,122 @@
+#include "swf/sound/MovieSound.h"
+
+#include <algorithm>
+
+#include "swf/format/SoundTags.h"
+
+namespace swf {
+
+namespace {
+// Points counted at a sound's own rate, as frames of the mix.
+size_t toMixFrames(uint32_t samples, const SoundDefinition& sound) {
+    return size_t(uint64_t(samples) * kMixRate / std::max<uint32_t>(sound.format.codedRate(), 1));
+}
+}  // namespace
+
+MovieSound::MovieSound(std::shared_ptr<const Movie> movie, std::shared_ptr<Mixer> mixer, double frameRate)
+    : movie_(std::move(movie)), mixer_(std::move(mixer)), stream_(movie_->timeline, frameRate, *mixer_) {}
+
+MovieSound::~MovieSound() { stopAll(); }
+
+std::shared_ptr<const SoundDefinition> MovieSound::soundById(uint16_t id) const {
+    return movie_->get<SoundDefinition>(id);
+}
+
+std::shared_ptr<const SoundDefinition> MovieSound::soundByName(const std::string& exportedName) const {
+    auto it = movie_->exportedNames.find(exportedName);
+    return it == movie_->exportedNames.end() ? nullptr : soundById(it->second);
+}
+
+Mixer::VoiceId MovieSound::startEvent(uint16_t soundId, const SoundInfo& info, uint32_t group,
+                                      const SoundTransform& transform) {
+    const auto sound = soundById(soundId);
+    if (!sound) return 0;
+    if (info.stop) {
+        mixer_->stopSound(soundId);
+        return 0;
+    }
+    if (info.noMultiple && mixer_->isSoundPlaying(soundId)) return 0;
+    Mixer::EventParams p;
+    p.soundId = soundId;
+    p.group = group;
+    if (info.inPoint) p.inFrame = toMixFrames(*info.inPoint, *sound);
+    if (info.outPoint) p.outFrame = toMixFrames(*info.outPoint, *sound);
+    p.loops = info.loops;
+    p.envelope = info.envelope;
+    p.transform = transform;
+    return mixer_->play(cache_.get(sound), std::move(p));
+}
+
+void MovieSound::startSounds(const std::vector<StartSoundCommand>& starts) {
+    for (const StartSoundCommand& start : starts) {
+        uint16_t id = start.soundId;
+        if (!start.className.empty()) {
+            auto it = movie_->exportedNames.find(start.className);
+            if (it == movie_->exportedNames.end()) continue;
+            id = it->second;
+        }
+        const auto info = format::parseSoundInfo(start.soundInfo);
+        if (info) startEvent(id, *info);
+    }
+}
+
+void MovieSound::playButtonSound(uint16_t buttonId, ButtonSounds::Transition transition) {
+    auto it = movie_->buttonSounds.find(buttonId);
+    if (it == movie_->buttonSounds.end() || transition > ButtonSounds::DownToOver) return;
+    if (const auto& entry = it->second.transitions[transition]) startEvent(entry->soundId, entry->info);
+}
+
+void MovieSound::frameShown(size_t frame) {
+    if (paused_ || !stream_.hasStream()) return;
+    if (stream_.driving() && stream_.expectedFrame() == frame) return;
+    // Not where the stream thought: a jump, a loop back, or the stream's first frame.
+    if (stream_.covers(frame)) {
+        stream_.start(frame);
+        stream_.fill(kStreamAheadFrames);
+    } else if (stream_.driving()) {
+        stream_.stop();
+    }
+}
+
+bool MovieSound::streamDriving() const { return !paused_ && stream_.driving(); }
+
+size_t MovieSound::takeStreamFrames() { return paused_ ? 0 : stream_.takeDueFrames(); }
+
+double MovieSound::secondsToNextStreamFrame() const { return stream_.secondsToNextFrame(); }
+
+void MovieSound::keepStreamFed() {
+    if (!paused_) stream_.fill(kStreamAheadFrames);
+}
+
+void MovieSound::pause() {
+    paused_ = true;
+    mixer_->stopGroup(0);  // the timeline's event sounds; the stream keeps its place
+    stream_.setPaused(true);
+}
+
+void MovieSound::resume() {
+    paused_ = false;
+    stream_.setPaused(false);
+}
+
+void MovieSound::stopAll() {
+    stream_.stop();
+    mixer_->stopAll();  // one movie plays at a time: every voice is this movie's
+    callbacks_.clear();
+}
+
+void MovieSound::onFinished(Mixer::VoiceId voice, std::function<void()> callback) {
+    if (voice) callbacks_[voice] = std::move(callback);
+}
+
+void MovieSound::dispatchFinished() {
+    for (Mixer::VoiceId id : mixer_->takeFinished()) {
+        auto it = callbacks_.find(id);
+        if (it == callbacks_.end()) continue;
+        auto callback = std::move(it->second);
+        callbacks_.erase(it);
+        if (callback) callback();
+    }
+}
+
+}  // namespace swf
