@@ -5,7 +5,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -94,8 +93,13 @@ struct SoundDecoder::Impl {
         AVChannelLayout in, out;
         av_channel_layout_default(&in, channels);
         av_channel_layout_default(&out, kMixChannels);
-        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, kMixRate, &in, sampleFormat, rate, 0, nullptr) < 0 ||
-            swr_init(swr) < 0) {
+        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, kMixRate, &in, sampleFormat, rate, 0, nullptr) < 0) {
+            swr_free(&swr);
+            return false;
+        }
+        // Mono goes to both sides at full level (the default would lower it by 3 dB).
+        static const double kMonoToStereo[2] = {1.0, 1.0};
+        if ((channels == 1 && swr_set_matrix(swr, kMonoToStereo, 1) < 0) || swr_init(swr) < 0) {
             swr_free(&swr);
             return false;
         }

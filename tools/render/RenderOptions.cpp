@@ -43,6 +43,17 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
                 error = "--frame takes a frame number from 1";
                 return std::nullopt;
             }
+        } else if (a == "--audio") {
+            if (!value(o.audioOutput)) return std::nullopt;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            size_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n == 0 || n > 10'000'000) {
+                error = "--frames takes a number of frames from 1";
+                return std::nullopt;
+            }
+            o.ticks = n;
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!parseSize(v, o.width, o.height)) {
@@ -75,13 +86,22 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             positional.push_back(a);
         }
     }
-    const size_t wanted = o.info ? 1 : 2;
+    const bool audio = !o.audioOutput.empty();
+    if (o.ticks && !audio) {
+        error = "--frames goes with --audio";
+        return std::nullopt;
+    }
+    if (audio && o.info) {
+        error = "--audio and --info do not go together";
+        return std::nullopt;
+    }
+    const size_t wanted = o.info || audio ? 1 : 2;
     if (positional.size() != wanted) {
-        error = o.info ? "--info takes one MOVIE" : "expected MOVIE and OUT.png";
+        error = o.info ? "--info takes one MOVIE" : audio ? "--audio takes one MOVIE" : "expected MOVIE and OUT.png";
         return std::nullopt;
     }
     o.movie = positional[0];
-    if (!o.info) o.output = positional[1];
+    if (!o.info && !audio) o.output = positional[1];
     return o;
 }
 

@@ -16,6 +16,8 @@ struct RenderOptions {
     swf::Quality quality = swf::Quality::High;
     std::string movie;
     std::string output;
+    std::string audioOutput;          // --audio: WAV file to write instead of a picture
+    std::optional<size_t> ticks;      // --frames: ticks of sound to write
 };
 
 // Parses the command line (without the program name). Returns nothing and

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "swf/player/MoviePlayer.h"
+#include "tools/render/AudioExport.h"
 #include "tools/render/MovieInfo.h"
 #include "tools/render/RenderOptions.h"
 
@@ -15,7 +16,8 @@ namespace {
 const char* kUsage =
     "usage: quorvi-render [--frame N] [--size WxH] [--scale-mode showall|noborder|exactfit|noscale]\n"
     "                     [--quality low|medium|high] MOVIE OUT.png\n"
-    "       quorvi-render --info MOVIE\n";
+    "       quorvi-render --info MOVIE\n"
+    "       quorvi-render --audio OUT.wav [--frames N] MOVIE\n";
 
 // Qt's own warnings (about runtime directories and the like) are noise for a
 // command-line tool whose stderr carries one-line errors.
@@ -45,6 +47,14 @@ int main(int argc, char** argv) {
     const swf::Movie& movie = *player.movie();
     if (options->info) {
         std::printf("%s\n", quorvi::movieInfoJson(movie).c_str());
+        return 0;
+    }
+    if (!options->audioOutput.empty()) {
+        std::string why;
+        if (!quorvi::exportAudio(player, options->ticks.value_or(player.frameCount()), options->audioOutput, why)) {
+            std::fprintf(stderr, "quorvi-render: %s\n", why.c_str());
+            return 2;
+        }
         return 0;
     }
     if (options->frame > player.frameCount()) {
