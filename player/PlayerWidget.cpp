@@ -23,7 +23,9 @@ PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
     connect(&frameTimer_, &QTimer::timeout, this, &PlayerWidget::onFrameDue);
 }
 
-PlayerWidget::~PlayerWidget() = default;
+PlayerWidget::~PlayerWidget() {
+    if (audio_) audio_->stop();  // before the player's mixer goes
+}
 
 QString PlayerWidget::scriptNoteText() {
     return QStringLiteral("Сценарии ActionScript 3 пока не выполняются");
@@ -81,6 +83,10 @@ void PlayerWidget::invoke(DispatchId id, const Argument& argument) {
 
 void PlayerWidget::loadMovie(const QString& path) {
     frameTimer_.stop();
+    if (!audio_) {
+        audio_ = std::make_unique<AudioOutput>(player_.mixer());
+        player_.setAudioPulled(audio_->start());
+    }
     const swf::LoadResult result = player_.loadFile(QFile::encodeName(path).toStdString());
     if (result.ok()) {
         message_.clear();

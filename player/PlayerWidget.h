@@ -7,7 +7,9 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
+#include "player/AudioOutput.h"
 #include "player/PlayerComponent.h"
 #include "swf/player/MoviePlayer.h"
 
@@ -28,6 +30,8 @@ public:
     // True while the note about unsupported ActionScript 3 is shown.
     bool showsScriptNote() const { return scriptNote_; }
     bool frameTimerActive() const { return frameTimer_.isActive(); }
+    // True when sound goes to an audio device (otherwise it plays silently).
+    bool audioDeviceOpen() const { return audio_ && audio_->running(); }
 
     static QString scriptNoteText();
 
@@ -45,6 +49,7 @@ private:
     void paintScriptNote(QPainter& painter);
 
     swf::MoviePlayer player_;
+    std::unique_ptr<AudioOutput> audio_;  // opened with the first movie
     QTimer frameTimer_;
     QImage frame_;            // the last rendered frame, in device pixels
     bool frameStale_ = true;  // set when the movie or the view changed

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/media/BitmapCache.h"
+#include "swf/media/VideoCache.h"
 #include "swf/sound/Mixer.h"
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
@@ -42,6 +43,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
         instance_ = std::make_unique<MovieInstance>(movie_);
         bitmaps_ = std::make_unique<BitmapCache>(movie_);
         sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
+        videos_ = std::make_unique<VideoCache>();
     }
     viewDirty_ = true;
     return lastLoad_;
@@ -50,6 +52,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
 void MoviePlayer::unload() {
     playing_ = false;
     sound_.reset();  // the old movie's sound stops with it
+    videos_.reset();
     instance_.reset();
     bitmaps_.reset();
     movie_.reset();
@@ -217,6 +220,7 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     RenderContext ctx;
     ctx.movie = movie_.get();
     ctx.bitmaps = bitmaps_.get();
+    ctx.videos = videos_.get();
     ctx.quality = quality_;
     ctx.stageToPixels = stageToView(stage, target.width() / dpr, target.height() / dpr, scaleMode_,
                                     zoom_, centre, dpr);

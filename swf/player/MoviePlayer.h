@@ -20,6 +20,7 @@ class BitmapCache;
 class Mixer;
 class MovieSound;
 class SilentClock;
+class VideoCache;
 
 class MoviePlayer {
 public:
@@ -114,6 +115,7 @@ private:
     std::shared_ptr<Mixer> mixer_;
     std::unique_ptr<SilentClock> silentClock_;
     std::unique_ptr<MovieSound> sound_;
+    std::unique_ptr<VideoCache> videos_;  // decoders of the video streams on screen
     bool audioPulled_ = false;
     Clock::time_point lastAdvance_{};
 };

@@ -9,6 +9,7 @@
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
 #include "swf/core/Text.h"
+#include "swf/core/Video.h"
 
 namespace swf {
 
@@ -20,6 +21,7 @@ struct DrawItem {
         BeginMask,   // following items up to EndMaskShapes form the mask geometry
         EndMaskShapes,  // following items are clipped by the mask, up to PopMask
         PopMask,
+        Video,       // picture `videoFrame` of `video`, a width x height pixel rectangle
     };
     Kind kind = Kind::Shape;
     Matrix matrix;                   // character space to stage space (twips)
@@ -28,6 +30,8 @@ struct DrawItem {
     std::shared_ptr<const TextDefinition> text;
     std::shared_ptr<const EditTextDefinition> editText;
     std::string editTextContent;     // current text (UTF-8; HTML when editText->html)
+    std::shared_ptr<const VideoStreamDefinition> video;
+    uint32_t videoFrame = 0;         // the placement's ratio
 };
 
 struct DrawList {

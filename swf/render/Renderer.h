@@ -10,6 +10,7 @@
 namespace swf {
 
 class BitmapCache;
+class VideoCache;
 
 enum class Quality : uint8_t {
     Low,     // no antialiasing, nearest-neighbour bitmaps
@@ -25,6 +26,7 @@ struct RenderContext {
     BitmapCache* bitmaps = nullptr;   // may be null: bitmap fills then draw nothing
     Matrix stageToPixels;             // stage twips to target pixels
     Quality quality = Quality::Medium;
+    VideoCache* videos = nullptr;     // may be null: video then draws nothing
 };
 
 class Renderer {

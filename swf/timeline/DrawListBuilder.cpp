@@ -73,6 +73,11 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
             object.morphRatio = object.placement.ratio;
         }
         drawItem(DrawItem::Kind::Shape).shape = object.morphShape;
+    } else if (auto* video = std::get_if<std::shared_ptr<const VideoStreamDefinition>>(&object.character)) {
+        if (!*video) return;
+        DrawItem& item = drawItem(DrawItem::Kind::Video);
+        item.video = *video;
+        item.videoFrame = object.placement.ratio;
     } else if (auto* text = std::get_if<std::shared_ptr<const TextDefinition>>(&object.character)) {
         if (*text) drawItem(DrawItem::Kind::Text).text = *text;
     } else if (auto* edit = std::get_if<std::shared_ptr<const EditTextDefinition>>(&object.character)) {

@@ -1,0 +1,102 @@
+// Every sound coding a movie may use, decoded to the mix format: raw PCM
+// against a sine computed here, the coded ones as FFmpeg's encoders wrote them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "swf/sound/SoundDecoder.h"
+#include "tests/support/SwfBuilderSound.h"
+#include "tests/swf/sound/AudioAnalysis.h"
+
+using namespace swftest;
+using namespace soundtest;
+
+namespace {
+
+swf::SoundDefinition soundOf(uint8_t formatByte, const Bytes& data, uint32_t sampleCount) {
+    swf::SoundDefinition s;
+    s.format = swf::SoundFormat::fromByte(formatByte);
+    s.data = data;
+    s.sampleCount = sampleCount;
+    return s;
+}
+
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("quorvi-sound-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+}  // namespace
+
+TEST(SoundDecoder, RawPcmInEveryLayoutKeepsPitchLevelAndLength) {
+    struct Case {
+        swf::SoundCoding coding;
+        int rateIndex;
+        bool sixteen, stereo;
+    };
+    const Case cases[] = {
+        {swf::SoundCoding::PcmLittleEndian, 0, true, false}, {swf::SoundCoding::PcmLittleEndian, 1, true, true},
+        {swf::SoundCoding::PcmLittleEndian, 2, false, false}, {swf::SoundCoding::PcmLittleEndian, 3, false, true},
+        {swf::SoundCoding::PcmNativeEndian, 3, true, false},  {swf::SoundCoding::PcmNativeEndian, 2, false, true},
+    };
+    constexpr int kRates[] = {5512, 11025, 22050, 44100};
+    for (const Case& c : cases) {
+        const int rate = kRates[c.rateIndex];
+        const size_t frames = size_t(rate) / 2;  // half a second
+        const auto samples = sineSamples(440, rate, frames, c.stereo ? 2 : 1, 0.5);
+        const Bytes data = c.sixteen ? pcm16Bytes(samples) : pcm8Bytes(samples);
+        const auto pcm = swf::decodeSound(soundOf(soundFormatByte(c.coding, c.rateIndex, c.sixteen, c.stereo), data,
+                                                  uint32_t(frames)), 1 << 20);
+        SCOPED_TRACE(testing::Message() << "rate " << rate << (c.sixteen ? " 16" : " 8") << "-bit"
+                                        << (c.stereo ? " stereo" : " mono"));
+        const auto left = channel(pcm, 0), right = channel(pcm, 1);
+        EXPECT_NEAR(double(left.size()), swf::kMixRate / 2.0, 64);
+        EXPECT_NEAR(pitchHz(left, swf::kMixRate, 1000, left.size() - 1000), 440, 2);
+        EXPECT_NEAR(rms(left, 1000, left.size() - 1000), 0.5 / std::sqrt(2.0), 0.01);  // full level, mono on both sides
+        EXPECT_NEAR(rms(right, 1000, right.size() - 1000), 0.5 / std::sqrt(2.0), 0.01);
+    }
+}
+
+TEST(SoundDecoder, CodedFormatsFromFfmpegEncoders) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    struct Case {
+        const char* encoder;
+        int rate;
+        uint8_t formatByte;
+    };
+    const Case cases[] = {
+        {"adpcm_swf", 22050, soundFormatByte(swf::SoundCoding::Adpcm, 2, true, false)},
+        {"nellymoser", 22050, soundFormatByte(swf::SoundCoding::Nellymoser, 2, true, false)},
+        {"nellymoser", 16000, soundFormatByte(swf::SoundCoding::Nellymoser16k, 0, true, false)},
+        {"nellymoser", 8000, soundFormatByte(swf::SoundCoding::Nellymoser8k, 0, true, false)},
+        {"libspeex", 16000, soundFormatByte(swf::SoundCoding::Speex, 1, true, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " at " + std::to_string(c.rate));
+        const std::string flv = tempPath(std::string(c.encoder) + ".flv");
+        ASSERT_TRUE(runFfmpeg("-f lavfi -i sine=frequency=500:sample_rate=" + std::to_string(c.rate) +
+                              " -t 1 -af volume=0.5 -c:a " + c.encoder + " -f flv '" + flv + "'"));
+        const auto packets = flvAudioPackets(flv);
+        std::filesystem::remove(flv);
+        ASSERT_FALSE(packets.empty());
+        // An ADPCM packet carries its own header: one packet is one sound.
+        // The other codings are plain runs of packets.
+        Bytes data;
+        if (c.formatByte >> 4 == uint8_t(swf::SoundCoding::Adpcm)) data = packets[0];
+        else for (const Bytes& p : packets) data.insert(data.end(), p.begin(), p.end());
+        const auto pcm = swf::decodeSound(soundOf(c.formatByte, data, 0), 1 << 20);
+        const auto left = channel(pcm, 0);
+        ASSERT_GT(left.size(), 2000u);
+        EXPECT_NEAR(pitchHz(left, swf::kMixRate, 1000, left.size() - 500), 500, 10);
+        // The sine was at half of full scale: a tone of about 0.35 RMS.
+        EXPECT_NEAR(rms(left, 1000, left.size() - 500), 0.35, 0.1);
+    }
+}
+
+TEST(SoundDecoder, GarbageDecodesToLittleOrNothingWithinTheLimit) {
+    Bytes junk(5000);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 131 + 7);
+    for (uint8_t coding : {1, 2, 4, 5, 6, 11, 9}) {
+        const auto pcm = swf::decodeSound(soundOf(uint8_t(coding << 4 | 0x0E), junk, 0), 20000);
+        EXPECT_LE(swf::frameCountOf(pcm), 20000u) << int(coding);
+    }
+}
