@@ -171,10 +171,12 @@ bool MoviePlayer::followStream(Clock::time_point now) {
     if (!sound_->streamDriving()) return false;
     // Frames follow the sound: all frames due are played (drawing only the
     // last), so the picture catches up instead of falling behind.
-    for (size_t due = sound_->takeStreamFrames(); due > 0; --due) {
+    const size_t due = sound_->takeStreamFrames();
+    for (size_t i = 0; i < due; ++i) {
         instance_->tick(true);
-        soundAfterTicks();
+        sound_->startSounds(instance_->takeSoundStarts());
     }
+    soundAfterTicks();  // where the stream expects the picture now, unless a jump moved it
     // Should the stream end here, the steady clock takes over from this moment.
     resetClock(now);
     return true;

@@ -6,10 +6,6 @@
 
 namespace swf {
 
-namespace {
-constexpr double kTwipsPerPixel = 20;
-}
-
 void drawVideo(QPainter& painter, const DrawItem& item, VideoCache& videos, const QTransform& toDevice,
                bool smoothingAllowed) {
     QImage picture = videos.frame(item.video, item.videoFrame);

@@ -229,6 +229,11 @@ std::vector<Mixer::VoiceId> Mixer::takeFinished() {
 
 void Mixer::mix(int16_t* out, size_t frames) {
     std::lock_guard lock(mutex_);
+    framesMixed_ += frames;
+    if (voices_.empty()) {
+        std::fill(out, out + frames * kMixChannels, int16_t(0));
+        return;
+    }
     accumulator_.assign(frames * kMixChannels, 0);
     for (auto& v : voices_)
         if (v->audible()) v->mixInto(accumulator_.data(), frames);
@@ -243,7 +248,6 @@ void Mixer::mix(int16_t* out, size_t frames) {
     // Loud sums are clipped, never wrapped around.
     for (size_t i = 0; i < frames * kMixChannels; ++i)
         out[i] = int16_t(std::clamp<int32_t>(accumulator_[i], INT16_MIN, INT16_MAX));
-    framesMixed_ += frames;
 }
 
 bool Mixer::active() const {

@@ -28,6 +28,10 @@ bool isPcm(SoundCoding c) { return c == SoundCoding::PcmNativeEndian || c == Sou
 
 // Nellymoser packs 256 samples in 64 bytes; the decoder takes a few packets at a time.
 constexpr size_t kNellymoserChunk = 64 * 32;
+// libspeex takes at most 2000 bytes at a time. Speex frames carry no length,
+// so a frame cut by a chunk's end is lost: at most one frame (20 ms) per chunk.
+// Stream blocks are smaller and always hold whole frames.
+constexpr size_t kSpeexChunk = 1984;
 
 }  // namespace
 
@@ -59,7 +63,9 @@ struct SoundDecoder::Impl {
     void open() {
         if (isPcm(format.coding)) return;
         const AVCodecID id = codecFor(format.coding);
-        codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+        // libspeex decodes every frame of a run of frames; FFmpeg's own Speex decoder stops after one.
+        if (id == AV_CODEC_ID_SPEEX) codec = avcodec_find_decoder_by_name("libspeex");
+        if (!codec) codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
         if (!codec) {
             error = "no decoder for sound coding " + std::to_string(int(format.coding));
             return;
@@ -183,7 +189,7 @@ struct SoundDecoder::Impl {
             }
             return;
         }
-        const size_t chunk = format.coding == SoundCoding::Speex ? data.size() : kNellymoserChunk;
+        const size_t chunk = format.coding == SoundCoding::Speex ? kSpeexChunk : kNellymoserChunk;
         for (size_t done = 0; done < data.size() && frameCountOf(out) < maxFrames; done += chunk)
             sendPacket(data.data() + done, std::min(chunk, data.size() - done), out, maxFrames);
     }
@@ -201,6 +207,7 @@ struct SoundDecoder::Impl {
 
     void reset() {
         close();
+        codec = nullptr;
         error.clear();
         open();
     }

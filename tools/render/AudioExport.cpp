@@ -61,7 +61,7 @@ bool exportAudio(swf::MoviePlayer& player, size_t ticks, const std::string& wavP
     std::shared_ptr<swf::Mixer> mixer = player.mixer();
     const Clock::time_point start{};
     player.play(start);
-    constexpr size_t kChunk = 256;
+    constexpr size_t kChunk = 64;  // frames start within 1.5 ms of their time
     std::vector<int16_t> buffer(kChunk * swf::kMixChannels);
     for (uint64_t done = 0; done < total;) {
         const auto at = start + std::chrono::duration_cast<Clock::duration>(

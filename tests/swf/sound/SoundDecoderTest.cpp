@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "swf/sound/SoundDecoder.h"
 #include "tests/support/SwfBuilderSound.h"
@@ -74,9 +76,17 @@ TEST(SoundDecoder, CodedFormatsFromFfmpegEncoders) {
         SCOPED_TRACE(std::string(c.encoder) + " at " + std::to_string(c.rate));
         const std::string flv = tempPath(std::string(c.encoder) + ".flv");
         ASSERT_TRUE(runFfmpeg("-f lavfi -i sine=frequency=500:sample_rate=" + std::to_string(c.rate) +
-                              " -t 1 -af volume=0.5 -c:a " + c.encoder + " -f flv '" + flv + "'"));
+                              " -t 1 -c:a " + c.encoder + " -f flv '" + flv + "'"));
         const auto packets = flvAudioPackets(flv);
+        // FFmpeg's decode of the same packets is the reference level.
+        const std::string raw = tempPath(std::string(c.encoder) + ".raw");
+        ASSERT_TRUE(runFfmpeg("-i '" + flv + "' -ac 1 -ar 44100 -f s16le '" + raw + "'"));
+        std::ifstream in(raw, std::ios::binary);
+        const Bytes refBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<double> ref;
+        for (size_t i = 0; i + 1 < refBytes.size(); i += 2) ref.push_back(int16_t(refBytes[i] | refBytes[i + 1] << 8) / 32768.0);
         std::filesystem::remove(flv);
+        std::filesystem::remove(raw);
         ASSERT_FALSE(packets.empty());
         // An ADPCM packet carries its own header: one packet is one sound.
         // The other codings are plain runs of packets.
@@ -85,10 +95,10 @@ TEST(SoundDecoder, CodedFormatsFromFfmpegEncoders) {
         else for (const Bytes& p : packets) data.insert(data.end(), p.begin(), p.end());
         const auto pcm = swf::decodeSound(soundOf(c.formatByte, data, 0), 1 << 20);
         const auto left = channel(pcm, 0);
-        ASSERT_GT(left.size(), 2000u);
+        ASSERT_GT(left.size(), 3000u);
         EXPECT_NEAR(pitchHz(left, swf::kMixRate, 1000, left.size() - 500), 500, 10);
-        // The sine was at half of full scale: a tone of about 0.35 RMS.
-        EXPECT_NEAR(rms(left, 1000, left.size() - 500), 0.35, 0.1);
+        const size_t end = std::min(left.size(), ref.size()) - 500;
+        EXPECT_NEAR(20 * std::log10(rms(left, 1000, end) / rms(ref, 1000, end)), 0, 1) << "dB against FFmpeg";
     }
 }
 

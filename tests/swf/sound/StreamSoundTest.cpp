@@ -27,12 +27,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A movie with a sine stream (MP3) and H.263 video.
-    std::string makeMovie(double seconds, int fps, int audioRate, const std::string& size = "64x48") {
+    // A movie with a sine stream (MP3) and H.263 video; the sound may end before the picture.
+    std::string makeMovie(double seconds, int fps, int audioRate, const std::string& size = "64x48",
+                          double soundSeconds = 0) {
         const std::string path = (dir_ / "movie.swf").string();
         const std::string t = std::to_string(seconds);
-        EXPECT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=" + size + ":rate=" + std::to_string(fps) +
-                              " -f lavfi -i sine=frequency=440 -t " + t + " -c:v flv1 -c:a libmp3lame -ar " +
+        const std::string sound = std::to_string(soundSeconds > 0 ? soundSeconds : seconds);
+        EXPECT_TRUE(runFfmpeg("-t " + t + " -f lavfi -i testsrc=size=" + size + ":rate=" + std::to_string(fps) +
+                              " -t " + sound + " -f lavfi -i sine=frequency=440 -c:v flv1 -c:a libmp3lame -ar " +
                               std::to_string(audioRate) + " -f swf '" + path + "'"));
         return path;
     }
@@ -61,7 +63,7 @@ size_t soundLength(const std::vector<double>& x) {
 }  // namespace
 
 TEST_F(FfmpegStream, HeardSoundMatchesFfmpegsDecode) {
-    const std::string movie = makeMovie(2, 12, 22050);
+    const std::string movie = makeMovie(3, 12, 22050, "64x48", 2);  // silent in the last second
     swf::MoviePlayer player;
     ASSERT_TRUE(player.loadFile(movie).ok());
     ASSERT_TRUE(player.movie()->timeline.soundStream);
@@ -144,7 +146,7 @@ TEST_F(FfmpegStream, StopPlayPausesTheStreamAndPlayResumesIt) {
     player.play(run.start);
     out.clear();
     run.run(swf::kMixRate / 2, out);
-    EXPECT_GT(rms(channel(out, 0), 0, 4000), 0.1);
+    EXPECT_NEAR(rms(channel(out, 0), 0, 4000), 0.125 / std::sqrt(2.0), 0.01);  // the sine, at its level
     EXPECT_NEAR(double(player.currentFrame()), double(frameAtStop) + 6, 1);
     // Rewind stops all sound.
     player.rewind();

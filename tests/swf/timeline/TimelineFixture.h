@@ -132,7 +132,7 @@ private:
 };
 
 // One word per item: "S<id>" shape, "T<id>" text, "E<id>:<content>" edit
-// text, "[" begin mask, "|" end of mask shapes, "]" pop mask.
+// text, "V<id>" video, "[" begin mask, "|" end of mask shapes, "]" pop mask.
 inline std::vector<std::string> describe(const DrawList& list) {
     std::vector<std::string> words;
     for (const DrawItem& item : list.items) {
@@ -145,6 +145,7 @@ inline std::vector<std::string> describe(const DrawList& list) {
         case DrawItem::Kind::BeginMask: words.push_back("["); break;
         case DrawItem::Kind::EndMaskShapes: words.push_back("|"); break;
         case DrawItem::Kind::PopMask: words.push_back("]"); break;
+        case DrawItem::Kind::Video: words.push_back("V" + std::to_string(item.video->id)); break;
         }
     }
     return words;

@@ -1,0 +1,97 @@
+// quorvi-render --audio: the WAV file a movie's sound makes, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+#include "tests/support/SwfBuilderSound.h"
+
+using namespace swftest;
+namespace fs = std::filesystem;
+
+namespace {
+
+int runTool(const std::string& args) {
+    const std::string cmd = std::string(QUORVI_RENDER_EXE) + " " + args + " >/dev/null 2>&1";
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+class AudioExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvi-audio-export-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
+    std::string write(const std::string& name, const Bytes& bytes) {
+        std::ofstream((dir_ / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path(name);
+    }
+    Bytes read(const std::string& name) {
+        std::ifstream in((dir_ / name).string(), std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    fs::path dir_;
+};
+
+uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// Four frames at 10 fps; a 0.1 s tone (22 kHz, 8-bit stereo PCM) starts on the second.
+Bytes toneOnSecondFrame() {
+    MovieBuilder m;
+    m.frameRate(10);
+    m.add(defineSound(1, soundFormatByte(swf::SoundCoding::PcmLittleEndian, 2, false, true), 2205,
+                      pcm8Bytes(sineSamples(1000, 22050, 2205, 2, 0.5))));
+    m.add(showFrame()).add(startSound(1)).add(showFrame()).add(showFrame()).add(showFrame());
+    return m.build();
+}
+
+}  // namespace
+
+TEST_F(AudioExport, WritesTheMixAsCanonicalWav) {
+    const std::string movie = write("tone.swf", toneOnSecondFrame());
+    ASSERT_EQ(runTool("--audio " + path("out.wav") + " " + movie), 0);
+    const Bytes wav = read("out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le16(wav, 20), 1);       // PCM
+    EXPECT_EQ(le16(wav, 22), 2);       // stereo
+    EXPECT_EQ(le32(wav, 24), 44100u);
+    EXPECT_EQ(le16(wav, 34), 16);
+    const uint32_t frames = le32(wav, 40) / 4;
+    EXPECT_EQ(frames, 4u * 4410);      // four ticks by default (the frame count)
+    ASSERT_EQ(wav.size(), 44 + size_t(frames) * 4);
+    // Silence on the first tick, the tone on the second, silence after it.
+    auto level = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += std::pow(int16_t(le16(wav, 44 + i * 4)) / 32768.0, 2);
+        return std::sqrt(sum / double(to - from));
+    };
+    EXPECT_LT(level(0, 4300), 0.001);
+    EXPECT_NEAR(level(4500, 8700), 0.35, 0.03);
+    EXPECT_LT(level(9000, 17000), 0.001);
+
+    ASSERT_EQ(runTool("--audio " + path("two.wav") + " --frames 2 " + movie), 0);
+    EXPECT_EQ(le32(read("two.wav"), 40), 2u * 4410 * 4);
+}
+
+TEST_F(AudioExport, ExitCodes) {
+    const std::string movie = write("tone.swf", toneOnSecondFrame());
+    EXPECT_EQ(runTool("--audio " + path("a.wav") + " " + path("missing.swf")), 2);
+    EXPECT_EQ(runTool("--audio " + path("a.wav") + " " + write("bad.swf", Bytes{'x', 'y', 'z'})), 2);
+    for (const std::string& args : {"--audio", "--audio " + path("a.wav"), "--frames 3 " + movie + " " + path("a.png"),
+                                    "--audio " + path("a.wav") + " --frames 0 " + movie,
+                                    "--audio " + path("a.wav") + " --info " + movie}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(runTool(args), 1);
+    }
+}
