@@ -72,7 +72,8 @@ struct ShadowParams {
 inline std::vector<float> glowValues(const Image& src, const ShadowParams& p) {
     std::vector<float> a(src.px.size());
     for (int y = 0; y < src.height; ++y)
-        for (int x = 0; x < src.width; ++x) a[size_t(y) * size_t(src.width) + size_t(x)] = src.at(x - p.dx, y - p.dy).a;
+        for (int x = 0; x < src.width; ++x)
+            a[size_t(y) * size_t(src.width) + size_t(x)] = src.at(x - p.dx, y - p.dy).a;
     a = blurPlane(a, src.width, src.height, p.boxW, p.boxH, p.passes);
     for (float& v : a) v = std::min(1.0f, (p.inner ? 1 - v : v) * p.strength);
     return a;
@@ -84,7 +85,8 @@ inline std::vector<float> bevelValues(const Image& src, const ShadowParams& p) {
     for (size_t i = 0; i < a.size(); ++i) a[i] = src.px[i].a;
     a = blurPlane(a, src.width, src.height, p.boxW, p.boxH, p.passes);
     auto at = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= src.width || y >= src.height ? 0.0f : a[size_t(y) * size_t(src.width) + size_t(x)];
+        const bool inside = x >= 0 && y >= 0 && x < src.width && y < src.height;
+        return inside ? a[size_t(y) * size_t(src.width) + size_t(x)] : 0.0f;
     };
     std::vector<float> v(a.size());
     for (int y = 0; y < src.height; ++y)
