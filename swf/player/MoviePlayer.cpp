@@ -33,14 +33,17 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
+        instance_->stop(instance_->root());  // loaded stopped; its clips play
         bitmaps_ = std::make_unique<BitmapCache>(movie_);
+        runScripts();
     }
+    syncClock(Clock::now());
     viewDirty_ = true;
     return lastLoad_;
 }
 
 void MoviePlayer::unload() {
-    playing_ = false;
+    clockRunning_ = false;
     instance_.reset();
     bitmaps_.reset();
     movie_.reset();
@@ -71,40 +74,74 @@ void MoviePlayer::resetClock(Clock::time_point now) {
     ticksDone_ = 0;
 }
 
-void MoviePlayer::play(Clock::time_point now) {
-    if (!instance_ || playing_) return;
-    playing_ = true;
-    resetClock(now);
+void MoviePlayer::syncClock(Clock::time_point now) {
+    const bool wanted = instance_ && instance_->canChange();
+    if (wanted && !clockRunning_) resetClock(now);
+    clockRunning_ = wanted;
 }
 
-void MoviePlayer::stop() { playing_ = false; }
+void MoviePlayer::runScripts() {
+    // No interpreter is plugged in yet: the queued script events are dropped.
+    if (instance_) instance_->takeScriptEvents();
+}
+
+bool MoviePlayer::isPlaying() const { return instance_ && instance_->isPlaying(instance_->root()); }
+
+void MoviePlayer::play(Clock::time_point now) {
+    if (!instance_ || isPlaying()) return;
+    instance_->play(instance_->root());
+    syncClock(now);
+}
+
+void MoviePlayer::stop() {
+    if (!instance_) return;
+    instance_->stop(instance_->root());
+    syncClock(Clock::now());
+}
 
 void MoviePlayer::rewind() {
-    playing_ = false;
-    if (instance_) instance_->gotoFrame(0);
+    if (!instance_) return;
+    instance_->stop(instance_->root());
+    instance_->gotoFrame(0);
+    runScripts();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::forward() {
-    playing_ = false;
     if (!instance_) return;
+    instance_->stop(instance_->root());
     size_t cur = instance_->currentFrame();
     if (cur + 1 < instance_->frameCount()) instance_->gotoFrame(cur + 1);
+    runScripts();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::back() {
-    playing_ = false;
     if (!instance_) return;
+    instance_->stop(instance_->root());
     size_t cur = instance_->currentFrame();
     if (cur > 0) instance_->gotoFrame(cur - 1);
+    runScripts();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::gotoFrame(size_t index) {
-    if (instance_) instance_->gotoFrame(index);
+    if (!instance_) return;
+    instance_->gotoFrame(index);
+    runScripts();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::playFrames(size_t count) {
     if (!instance_) return;
-    for (size_t i = 0; i < count; ++i) instance_->tick(true);
+    const bool wasPlaying = isPlaying();
+    instance_->play(instance_->root());
+    for (size_t i = 0; i < count; ++i) {
+        instance_->tick(true);
+        runScripts();
+    }
+    if (!wasPlaying) instance_->stop(instance_->root());
+    syncClock(Clock::now());
 }
 
 size_t MoviePlayer::currentFrame() const { return instance_ ? instance_->currentFrame() : 0; }
@@ -121,12 +158,12 @@ void MoviePlayer::zoomOut() {
 }
 
 std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTime() const {
-    if (!playing_ || !instance_) return std::nullopt;
+    if (!clockRunning_ || !instance_) return std::nullopt;
     return tickTime(ticksDone_ + 1);
 }
 
 bool MoviePlayer::advance(Clock::time_point now) {
-    if (!playing_ || !instance_) return false;
+    if (!clockRunning_ || !instance_) return false;
     if (now < clockStart_) return false;
     // Ticks are counted from a fixed start, so rounding never accumulates into drift.
     const double elapsed = std::chrono::duration<double>(now - clockStart_).count();
@@ -141,7 +178,11 @@ bool MoviePlayer::advance(Clock::time_point now) {
     } else {
         ticksDone_ = due;
     }
-    for (uint64_t i = 0; i < todo; ++i) instance_->tick(true);
+    for (uint64_t i = 0; i < todo; ++i) {
+        instance_->tick(true);
+        runScripts();
+    }
+    syncClock(now);
     return instance_->dirty();
 }
 
