@@ -61,6 +61,8 @@ struct Movie {
     std::unordered_map<uint16_t, Rect> scalingGrids;
     // Font info tags (DefineFontInfo 1/2) are merged into the fonts themselves.
     Timeline timeline;
+    // Symbols exported by name (ExportAssets), for attachMovie: name -> character id.
+    std::map<std::string, uint16_t> exports;
     // Tag statistics, by tag code, over the whole file (sprites included).
     std::map<uint16_t, uint32_t> tagCounts;
     bool hasActionScript12 = false;  // DoAction, DoInitAction, clip or button actions

@@ -41,16 +41,19 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
+        instance_->stop(instance_->root());  // loaded stopped; its clips play
         bitmaps_ = std::make_unique<BitmapCache>(movie_);
         sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
         videos_ = std::make_unique<VideoCache>();
+        runScripts();
     }
+    syncClock(Clock::now());
     viewDirty_ = true;
     return lastLoad_;
 }
 
 void MoviePlayer::unload() {
-    playing_ = false;
+    clockRunning_ = false;
     sound_.reset();  // the old movie's sound stops with it
     videos_.reset();
     instance_.reset();
@@ -83,10 +86,23 @@ void MoviePlayer::resetClock(Clock::time_point now) {
     ticksDone_ = 0;
 }
 
+void MoviePlayer::syncClock(Clock::time_point now) {
+    const bool wanted = instance_ && instance_->canChange();
+    if (wanted && !clockRunning_) resetClock(now);
+    clockRunning_ = wanted;
+}
+
+void MoviePlayer::runScripts() {
+    // No interpreter is plugged in yet: the queued script events are dropped.
+    if (instance_) instance_->takeScriptEvents();
+}
+
+bool MoviePlayer::isPlaying() const { return instance_ && instance_->isPlaying(instance_->root()); }
+
 void MoviePlayer::play(Clock::time_point now) {
-    if (!instance_ || playing_) return;
-    playing_ = true;
-    resetClock(now);
+    if (!instance_ || isPlaying()) return;
+    instance_->play(instance_->root());
+    syncClock(now);
     silentClock_->restart(now);
     lastAdvance_ = now;
     sound_->resume();
@@ -94,8 +110,10 @@ void MoviePlayer::play(Clock::time_point now) {
 }
 
 void MoviePlayer::stop() {
-    playing_ = false;
+    if (!instance_) return;
+    instance_->stop(instance_->root());
     if (sound_) sound_->pause();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::stopSound() {
@@ -111,35 +129,52 @@ void MoviePlayer::soundAfterTicks() {
 }
 
 void MoviePlayer::rewind() {
-    playing_ = false;
+    if (!instance_) return;
+    instance_->stop(instance_->root());
+    instance_->gotoFrame(0);
+    runScripts();
     stopSound();
-    if (instance_) instance_->gotoFrame(0);
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::forward() {
-    playing_ = false;
     if (!instance_) return;
+    instance_->stop(instance_->root());
     size_t cur = instance_->currentFrame();
     if (cur + 1 < instance_->frameCount()) instance_->gotoFrame(cur + 1);
+    runScripts();
     stopSound();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::back() {
-    playing_ = false;
     if (!instance_) return;
+    instance_->stop(instance_->root());
     size_t cur = instance_->currentFrame();
     if (cur > 0) instance_->gotoFrame(cur - 1);
+    runScripts();
     stopSound();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::gotoFrame(size_t index) {
-    if (instance_) instance_->gotoFrame(index);
+    if (!instance_) return;
+    instance_->gotoFrame(index);
+    runScripts();
+    syncClock(Clock::now());
 }
 
 void MoviePlayer::playFrames(size_t count) {
     if (!instance_) return;
-    for (size_t i = 0; i < count; ++i) instance_->tick(true);
+    const bool wasPlaying = isPlaying();
+    instance_->play(instance_->root());
+    for (size_t i = 0; i < count; ++i) {
+        instance_->tick(true);
+        runScripts();
+    }
+    if (!wasPlaying) instance_->stop(instance_->root());
     instance_->takeSoundStarts();  // frames played at once are not heard
+    syncClock(Clock::now());
 }
 
 size_t MoviePlayer::currentFrame() const { return instance_ ? instance_->currentFrame() : 0; }
@@ -156,8 +191,8 @@ void MoviePlayer::zoomOut() {
 }
 
 std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTime() const {
-    if (!playing_ || !instance_) return std::nullopt;
-    if (sound_ && sound_->streamDriving()) {
+    if (!clockRunning_ || !instance_) return std::nullopt;
+    if (isPlaying() && sound_ && sound_->streamDriving()) {
         // The sound's clock says when; wake a little early rather than late.
         const double wait = std::clamp(sound_->secondsToNextStreamFrame(), 0.001, 1 / effectiveFrameRate());
         return lastAdvance_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
@@ -174,6 +209,7 @@ bool MoviePlayer::followStream(Clock::time_point now) {
     const size_t due = sound_->takeStreamFrames();
     for (size_t i = 0; i < due; ++i) {
         instance_->tick(true);
+        runScripts();
         sound_->startSounds(instance_->takeSoundStarts());
     }
     soundAfterTicks();  // where the stream expects the picture now, unless a jump moved it
@@ -183,9 +219,12 @@ bool MoviePlayer::followStream(Clock::time_point now) {
 }
 
 bool MoviePlayer::advance(Clock::time_point now) {
-    if (!playing_ || !instance_) return false;
+    if (!clockRunning_ || !instance_) return false;
     lastAdvance_ = now;
-    if (followStream(now)) return instance_->dirty();
+    if (isPlaying() && followStream(now)) {
+        syncClock(now);
+        return instance_->dirty();
+    }
     if (now < clockStart_) return false;
     // Ticks are counted from a fixed start, so rounding never accumulates into drift.
     const double elapsed = std::chrono::duration<double>(now - clockStart_).count();
@@ -202,8 +241,10 @@ bool MoviePlayer::advance(Clock::time_point now) {
     }
     for (uint64_t i = 0; i < todo; ++i) {
         instance_->tick(true);
+        runScripts();
         soundAfterTicks();
     }
+    syncClock(now);
     return instance_->dirty();
 }
 

@@ -41,7 +41,8 @@ public:
     const Movie* movie() const;
     const LoadResult& lastLoad() const { return lastLoad_; }
 
-    // Playback.
+    // Playback of the main timeline; movie clips keep their own play state,
+    // so clips go on animating while the main timeline is stopped.
     void play(Clock::time_point now = Clock::now());
     void stop();
     void rewind();    // first frame, stopped
@@ -51,7 +52,7 @@ public:
     // Plays `count` frames at once as playback would (sprites advance too),
     // without waiting; used by tools that render frame N of a movie.
     void playFrames(size_t count);
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const;  // the main timeline
     size_t currentFrame() const;   // 0-based
     size_t frameCount() const;
 
@@ -64,7 +65,8 @@ public:
     void zoomOut();  // /2, never below the whole stage
     double zoom() const { return zoom_; }
 
-    // Timing: the time at which the next frame is due, or nothing when stopped.
+    // Timing: the time at which the next frame is due, or nothing while no
+    // tick could change anything (every timeline stopped or on a single frame).
     std::optional<Clock::time_point> nextFrameTime() const;
     // Advances every frame due by `now` (at most a few at once, so a stalled
     // host does not fast-forward). Returns true when the picture changed.
@@ -92,13 +94,16 @@ private:
     const LoadResult& adopt(LoadResult result);  // takes a load's outcome as the current movie
     void resetClock(Clock::time_point now);
     Clock::time_point tickTime(uint64_t tick) const;  // when tick number `tick` is due
+    // Starts the clock when something can change, stops it when nothing can.
+    void syncClock(Clock::time_point now);
+    void runScripts();
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;
     std::unique_ptr<MovieInstance> instance_;
     std::unique_ptr<BitmapCache> bitmaps_;
     std::unique_ptr<Renderer> renderer_;
-    bool playing_ = false;
+    bool clockRunning_ = false;
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     Quality quality_ = Quality::High;
     double zoom_ = 1.0;

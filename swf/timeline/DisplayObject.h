@@ -1,25 +1,48 @@
 #pragma once
 // The live display list: one TimelineState per timeline (the main movie and
-// every sprite instance), each owning the objects at its depths.
+// every movie clip), each owning the objects at its depths. Every object has a
+// handle in the instance's registry, a name, a parent and a signed depth.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "swf/core/Movie.h"
+#include "swf/timeline/ObjectHandle.h"
 #include "swf/timeline/Placement.h"
 
 namespace swf {
 
 struct DisplayObject;
+class ShapeDrawing;
+struct TextFieldState;
+
+// Depths as scripts see them: the timeline's depth 1 is -16383, script-made
+// objects live at 0 and above.
+constexpr int32_t kTimelineDepthOffset = 16384;
+inline int32_t depthFromTimeline(uint16_t timelineDepth) {
+    return int32_t(timelineDepth) - kTimelineDepthOffset;
+}
+// Scripts may remove (and the timeline never touches) objects in this range.
+constexpr int32_t kMinRemovableDepth = 0;
+constexpr int32_t kMaxRemovableDepth = 1048575;
 
 struct TimelineState {
     const Timeline* timeline = nullptr;  // owned by the movie's dictionary (or the movie)
+    DisplayObject* owner = nullptr;      // the clip this timeline belongs to
     uint32_t frame = 0;
-    int nesting = 0;  // 0 for the main timeline, parent + 1 for a sprite
-    std::map<uint16_t, std::unique_ptr<DisplayObject>> objects;  // by depth, back to front
+    bool playing = true;
+    int nesting = 0;  // 0 for the main timeline, parent + 1 for a clip
+    std::map<int32_t, std::unique_ptr<DisplayObject>> objects;  // by depth, back to front
+
+    // Children by name (folded below SWF 7), first in depth order; rebuilt on
+    // lookup after any change to the children.
+    std::unordered_map<std::string, DisplayObject*> nameIndex;
+    bool nameIndexValid = false;
 
     uint32_t frameCount() const {
         size_t n = timeline ? timeline->frames.size() : 0;
@@ -31,29 +54,54 @@ struct TimelineState {
     }
 };
 
+// Scale and rotation as scripts read and write them. They are kept beside the
+// matrix so values round-trip (a negative _xscale reads back negative), and
+// recomputed from the matrix whenever the timeline sets it.
+struct TransformParts {
+    double xScale = 1, yScale = 1;  // factors (1 = 100 %)
+    double rotation = 0;            // radians, of the x axis
+    double skew = 0;                // radians, extra turn of the y axis
+};
+
 struct DisplayObject {
-    // Registers itself in `liveCounter` for as long as it exists, so the total
-    // number of objects at every nesting level is always known.
-    DisplayObject(size_t& liveCounter, Placement p, Character c)
-        : placement(std::move(p)), character(std::move(c)), counter_(liveCounter) {
-        ++counter_;
-    }
-    ~DisplayObject() { --counter_; }
+    DisplayObject(ObjectRegistry& registry, Character c);
+    ~DisplayObject();
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
 
+    ObjectHandle handle;
+    DisplayObject* parent = nullptr;  // null for the main timeline's own object
+    int32_t depth = 0;
+    std::string name;
+    uint64_t serial = 0;  // creation order within the instance
+
     Placement placement;
     Character character;
-    uint64_t bornTick = 0;                  // ticks do not advance a sprite placed during them
-    std::unique_ptr<TimelineState> sprite;  // sprite instances below the nesting limit
+    uint64_t bornTick = 0;                  // ticks do not advance a clip placed during them
+    std::unique_ptr<TimelineState> sprite;  // clips (and the main timeline) below the nesting limit
+
+    // Made or moved by a script: timeline rebuilds leave it alone.
+    bool scriptOwned = false;
+    // A script set its matrix or colour transform: timeline moves no longer do.
+    bool scriptTransform = false;
+    TransformParts parts;
+    bool partsValid = false;
+
+    // Raw clip action records of the placement (in the movie's data), if any.
+    const std::vector<uint8_t>* clipActions = nullptr;
+
+    std::unique_ptr<ShapeDrawing> drawing;       // drawing API of a clip
+    std::unique_ptr<TextFieldState> textField;  // text set by scripts on edit text
 
     // Morph shapes: the shape interpolated at morphRatio, kept until the ratio
     // changes so the renderer's caches keyed by shape pointer stay valid.
     std::shared_ptr<const ShapeDefinition> morphShape;
     uint16_t morphRatio = 0;
 
+    bool isClip() const { return sprite != nullptr; }
+
 private:
-    size_t& counter_;
+    ObjectRegistry& registry_;
 };
 
 }  // namespace swf

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <variant>
 
+#include "swf/timeline/ShapeDrawing.h"
+#include "swf/timeline/TextFieldState.h"
+
 namespace swf {
 
 void DrawListBuilder::push(DrawItem::Kind kind) {
@@ -11,9 +14,8 @@ void DrawListBuilder::push(DrawItem::Kind kind) {
     out_.push_back(std::move(item));
 }
 
-void DrawListBuilder::addTimeline(TimelineState& timeline, const Matrix& matrix,
-                                  const ColorTransform& colorTransform) {
-    addChildren(timeline, matrix, colorTransform, false);
+void DrawListBuilder::addRoot(DisplayObject& root) {
+    addObject(root, Matrix{}, ColorTransform{}, false);
 }
 
 void DrawListBuilder::addChildren(TimelineState& timeline, const Matrix& matrix,
@@ -28,7 +30,7 @@ void DrawListBuilder::addChildren(TimelineState& timeline, const Matrix& matrix,
     // Clip depths of the masks open in this list, innermost last. A mask that
     // reaches past the one enclosing it is cut to the enclosing one's range, so
     // the brackets always nest and each mask's geometry is emitted once.
-    std::vector<uint16_t> openMasks;
+    std::vector<int32_t> openMasks;
     for (auto& [depth, object] : timeline.objects) {
         while (!openMasks.empty() && depth > openMasks.back()) {
             push(DrawItem::Kind::PopMask);
@@ -38,8 +40,9 @@ void DrawListBuilder::addChildren(TimelineState& timeline, const Matrix& matrix,
         if (p.clipDepth != 0) {
             // A mask covers the depths above it up to clipDepth; one that covers
             // nothing is not drawn at all. Visibility does not switch a mask off.
-            if (p.clipDepth <= depth) continue;
-            uint16_t reach = openMasks.empty() ? p.clipDepth : std::min(p.clipDepth, openMasks.back());
+            const int32_t clipDepth = depthFromTimeline(p.clipDepth);
+            if (clipDepth <= depth) continue;
+            int32_t reach = openMasks.empty() ? clipDepth : std::min(clipDepth, openMasks.back());
             push(DrawItem::Kind::BeginMask);
             addObject(*object, matrix, colorTransform, true);
             push(DrawItem::Kind::EndMaskShapes);
@@ -63,7 +66,13 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
         return item;
     };
 
-    if (auto* shape = std::get_if<std::shared_ptr<const ShapeDefinition>>(&object.character)) {
+    if (object.sprite) {
+        // Clips (the main timeline and script-made ones included): drawing first.
+        if (object.drawing) {
+            if (auto drawn = object.drawing->shape()) drawItem(DrawItem::Kind::Shape).shape = std::move(drawn);
+        }
+        addChildren(*object.sprite, matrix, color, maskGeometry);
+    } else if (auto* shape = std::get_if<std::shared_ptr<const ShapeDefinition>>(&object.character)) {
         if (*shape) drawItem(DrawItem::Kind::Shape).shape = *shape;
     } else if (auto* morph = std::get_if<std::shared_ptr<const MorphShapeDefinition>>(&object.character)) {
         if (!*morph) return;
@@ -83,10 +92,13 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
     } else if (auto* edit = std::get_if<std::shared_ptr<const EditTextDefinition>>(&object.character)) {
         if (!*edit) return;
         DrawItem& item = drawItem(DrawItem::Kind::EditText);
-        item.editText = *edit;
-        item.editTextContent = (*edit)->initialText;
-    } else if (std::holds_alternative<std::shared_ptr<const SpriteDefinition>>(object.character)) {
-        if (object.sprite) addChildren(*object.sprite, matrix, color, maskGeometry);
+        const TextFieldState* field = object.textField.get();
+        item.editText = field ? field->definition : *edit;
+        item.editTextContent = field ? field->content() : (*edit)->initialText;
+        if (variables_ && *variables_ && !item.editText->variableName.empty() && object.parent) {
+            if (auto value = (*variables_)(object.parent->handle, item.editText->variableName))
+                item.editTextContent = std::move(*value);
+        }
     }
     // Bitmaps placed directly and fonts draw nothing: bitmaps reach the screen
     // through shapes with bitmap fills.

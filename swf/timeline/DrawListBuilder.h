@@ -1,21 +1,25 @@
 #pragma once
 // Flattens a live display list into draw items: depth order, matrices and
-// colour transforms concatenated through sprites, masks as bracketed runs.
+// colour transforms concatenated through clips, a clip's drawing before its
+// children, masks as bracketed runs.
 
 #include <cstdint>
 #include <vector>
 
 #include "swf/render/DrawList.h"
 #include "swf/timeline/DisplayObject.h"
+#include "swf/timeline/MovieInstance.h"
 
 namespace swf {
 
 class DrawListBuilder {
 public:
-    explicit DrawListBuilder(std::vector<DrawItem>& out) : out_(out) {}
+    // `variables` (may be null) gives edit text bound to a variable its value.
+    DrawListBuilder(std::vector<DrawItem>& out, const MovieInstance::VariableSource* variables)
+        : out_(out), variables_(variables) {}
 
-    // Appends the objects of `timeline` drawn through `matrix` and `colorTransform`.
-    void addTimeline(TimelineState& timeline, const Matrix& matrix, const ColorTransform& colorTransform);
+    // Appends the main timeline's object and everything below it.
+    void addRoot(DisplayObject& root);
 
 private:
     // Appends what `object` draws. In mask geometry mode nested masks are left
@@ -27,6 +31,7 @@ private:
     void push(DrawItem::Kind kind);
 
     std::vector<DrawItem>& out_;
+    const MovieInstance::VariableSource* variables_;
 };
 
 }  // namespace swf

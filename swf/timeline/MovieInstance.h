@@ -1,24 +1,57 @@
 #pragma once
 // The live state of a playing movie: the display list of the main timeline
-// and of every sprite instance on it.
+// and of every movie clip on it, and the object model scripts drive through
+// handles (properties, play state, gotos, dynamic clips, drawing, text).
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "swf/core/Movie.h"
 #include "swf/render/DrawList.h"
+#include "swf/timeline/ObjectHandle.h"
+#include "swf/timeline/ScriptEvent.h"
 
 namespace swf {
 
+struct DisplayObject;
+class ShapeDrawing;
+struct TextFieldState;
+
+// Display object properties, numbered as ActionScript's GetProperty numbers them.
+enum class Property : uint8_t {
+    X = 0, Y, XScale, YScale, CurrentFrame, TotalFrames, Alpha, Visible, Width, Height, Rotation,
+    Target, FramesLoaded, Name, DropTarget, Url, HighQuality, FocusRect, SoundBufTime, Quality,
+    XMouse, YMouse,
+};
+// Numbers for numeric properties (pixels, percent, degrees, 1-based frames),
+// bool for _visible and _focusrect, strings for the rest.
+using PropertyValue = std::variant<double, bool, std::string>;
+
+// An axis-aligned box in twips; `empty` for objects that draw nothing.
+struct Bounds {
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    bool empty = true;
+    void add(Point p);
+    void add(const Bounds& b);
+    Bounds transformed(const Matrix& m) const;
+};
+
 class MovieInstance {
 public:
-    // Sprites nested deeper than this are kept as empty objects; a sprite whose
+    // Clips nested deeper than this are kept as empty objects; a sprite whose
     // timeline places itself would otherwise nest without end.
     static constexpr int kMaxNesting = 64;
     // Placements that would create more live display objects than this are ignored.
     static constexpr size_t kMaxLiveObjects = 100000;
+    // Script events beyond this many undrained ones are dropped.
+    static constexpr size_t kMaxQueuedEvents = 1 << 18;
 
     explicit MovieInstance(std::shared_ptr<const Movie> movie);
     ~MovieInstance();
@@ -28,19 +61,20 @@ public:
     size_t frameCount() const;    // frames of the main timeline (from the tags), >= 1
     size_t currentFrame() const;  // 0-based
 
-    // One tick at the frame rate: every sprite instance advances one frame
-    // (looping); the main timeline advances too when `advanceMain` (looping at its end).
+    // One tick at the frame rate: every playing clip advances one frame
+    // (looping); the main timeline too when it is playing and `advanceMain`.
     void tick(bool advanceMain);
 
-    // Shows main-timeline frame `index` (clamped). Going backwards rebuilds the
-    // display list from the start without side effects; objects present in both
-    // frames keep their state (a sprite keeps its own current frame).
+    // Shows main-timeline frame `index` (clamped), play state unchanged. Going
+    // backwards rebuilds what the timeline placed; objects present in both
+    // frames keep their state, objects made or moved by scripts stay.
     void gotoFrame(size_t index);
 
     // True when something visible changed since the last call to buildDrawList.
     bool dirty() const;
+    void markDirty();
 
-    // Flattens the display list (depth order, nested sprites, masks) into `out`.
+    // Flattens the display list (depth order, nested clips, masks) into `out`.
     void buildDrawList(DrawList& out);
 
     const Movie& movie() const;
@@ -52,6 +86,9 @@ public:
     // The same, with everything each start command says (sound info, class name).
     std::vector<StartSoundCommand> takeSoundStarts();
 
+    // What scripts must run since the last call, in the order to run it.
+    std::vector<ScriptEvent> takeScriptEvents();
+
     // Display objects alive at every nesting level (for limits and diagnostics).
     size_t liveObjectCount() const;
 
@@ -61,8 +98,78 @@ public:
     // Changes whenever the bindings change.
     uint64_t bindingsSerial() const;
 
-private:
+    // --- Objects and handles -------------------------------------------------
+    ObjectHandle root() const;  // the main timeline (_root)
+    const DisplayObject* object(ObjectHandle h) const;  // null once the object is gone
+    ObjectHandle parent(ObjectHandle h) const;
+    std::vector<ObjectHandle> children(ObjectHandle h) const;  // depth order
+    // A child by instance name: case-insensitive below SWF 7; the lowest depth wins.
+    ObjectHandle childByName(ObjectHandle parent, std::string_view name) const;
+    std::string targetPath(ObjectHandle h) const;  // "/a/b", "/" for the main timeline
+    const std::vector<uint8_t>* clipActions(ObjectHandle h) const;
+
+    // --- Play state of one clip (the main timeline included) -----------------
+    void play(ObjectHandle clip);
+    void stop(ObjectHandle clip);
+    bool isPlaying(ObjectHandle clip) const;
+    // 0-based frame, clamped to the last one; false when the clip is gone.
+    bool gotoFrame(ObjectHandle clip, uint32_t frame, bool play);
+    bool gotoLabel(ObjectHandle clip, std::string_view label, bool play);  // false: no such label
+    void nextFrame(ObjectHandle clip);  // stops there
+    void prevFrame(ObjectHandle clip);
+    // True while a tick could change something: a playing timeline with more
+    // than one frame, or the script side asking for ticks (onEnterFrame, intervals).
+    bool canChange() const;
+    void setNeedsTicks(bool needsTicks);
+
+    // --- Properties ----------------------------------------------------------
+    std::optional<PropertyValue> property(ObjectHandle h, Property p) const;
+    bool setProperty(ObjectHandle h, Property p, const PropertyValue& value);
+    std::optional<Matrix> matrix(ObjectHandle h) const;
+    void setMatrix(ObjectHandle h, const Matrix& m);  // counts as a script transform
+    std::optional<ColorTransform> colorTransform(ObjectHandle h) const;
+    void setColorTransform(ObjectHandle h, const ColorTransform& c);
+    // Host input: the mouse position on the stage, in twips (_xmouse, _ymouse).
+    void setMousePosition(Point stage);
+    void setUrl(std::string url);
+
+    // Bounds of `h` in the space of `targetSpace` (the stage for a null handle).
+    Bounds bounds(ObjectHandle h, ObjectHandle targetSpace) const;
+    Point localToGlobal(ObjectHandle h, Point local) const;  // twips both
+    Point globalToLocal(ObjectHandle h, Point stage) const;
+    // Stage point in twips; by shape: inside the filled geometry, masks honoured.
+    bool hitTest(ObjectHandle h, Point stage, bool byShape) const;
+    bool hitTest(ObjectHandle h, ObjectHandle other) const;  // stage bounds overlap
+
+    // --- Dynamic clips -------------------------------------------------------
+    // Placing at an occupied depth replaces the occupant. Null on failure.
+    ObjectHandle createEmptyMovieClip(ObjectHandle parent, std::string name, int32_t depth);
+    ObjectHandle attachMovie(ObjectHandle parent, std::string_view exportName, std::string name,
+                             int32_t depth);
+    ObjectHandle duplicateMovieClip(ObjectHandle h, std::string name, int32_t depth);
+    bool removeMovieClip(ObjectHandle h);  // only at depths 0..1048575
+    bool swapDepths(ObjectHandle h, int32_t depth);
+    bool swapDepths(ObjectHandle h, ObjectHandle other);
+    std::optional<int32_t> depth(ObjectHandle h) const;
+    int32_t nextHighestDepth(ObjectHandle parent) const;
+    ObjectHandle instanceAtDepth(ObjectHandle parent, int32_t depth) const;
+
+    // --- Drawing API and text fields -----------------------------------------
+    // The clip's drawing, made on first use; the caller is about to change it.
+    ShapeDrawing* drawing(ObjectHandle clip);
+    ObjectHandle createTextField(ObjectHandle parent, std::string name, int32_t depth, double x,
+                                 double y, double width, double height);  // pixels
+    // The field's script-side state, made on first use; the caller is about to change it.
+    TextFieldState* textField(ObjectHandle field);
+    // Asked while drawing for the value of a field's variable, in the clip
+    // that holds the field; nothing keeps the field's own text.
+    using VariableSource = std::function<std::optional<std::string>(ObjectHandle clip,
+                                                                    const std::string& variable)>;
+    void setVariableSource(VariableSource source);
+
     struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -25,6 +25,7 @@ void applyProperties(const PlaceCommand& cmd, Placement& p) {
     if (cmd.visible) p.visible = *cmd.visible;
     if (cmd.blendMode) p.blendMode = *cmd.blendMode;
     if (cmd.name) p.name = *cmd.name;
+    if (!cmd.clipActions.empty()) p.clipActions = &cmd.clipActions;
 }
 
 }  // namespace

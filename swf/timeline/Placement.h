@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "swf/core/Movie.h"
 
@@ -24,6 +25,8 @@ struct Placement {
     bool visible = true;
     BlendMode blendMode = BlendMode::Normal;
     std::string name;
+    // Raw clip action records of the PlaceObject that made the object (owned by the movie).
+    const std::vector<uint8_t>* clipActions = nullptr;
 
     bool sameIdentity(const Placement& o) const {
         return characterId == o.characterId && placedFrame == o.placedFrame;
