@@ -61,7 +61,8 @@ struct Movie {
     std::unordered_map<uint16_t, Rect> scalingGrids;
     // Font info tags (DefineFontInfo 1/2) are merged into the fonts themselves.
     Timeline timeline;
-    // Symbols exported by name (ExportAssets), for attachMovie: name -> character id.
+    // Symbols exported by name (ExportAssets; SymbolClass names too), for attachMovie and
+    // attachSound: name -> dictionary key (the first export of a name wins).
     std::map<std::string, uint16_t> exports;
     // Tag statistics, by tag code, over the whole file (sprites included).
     std::map<uint16_t, uint32_t> tagCounts;
@@ -72,8 +73,6 @@ struct Movie {
     std::shared_ptr<const std::vector<uint8_t>> jpegTables;
     // Sounds of button state changes (DefineButtonSound), by button id.
     std::unordered_map<uint16_t, ButtonSounds> buttonSounds;
-    // Names given to characters by ExportAssets and SymbolClass (scripts attach sounds by them).
-    std::map<std::string, uint16_t> exportedNames;
 
     const Character* find(uint16_t id) const {
         auto it = dictionary.find(id);

@@ -97,7 +97,7 @@ void decodeExportedNames(DecodeContext& ctx, const RawTag& t) {
         const uint16_t id = r.u16();
         std::string name = readString(r, ctx.version());
         if (r.error() || !ctx.charge(1)) break;
-        if (!name.empty()) ctx.movie().exportedNames[std::move(name)] = ctx.resolve(id);
+        if (!name.empty()) ctx.movie().exports.emplace(std::move(name), ctx.resolve(id));
     }
     if (r.error()) ctx.warn("list of exported names cut short");
 }

@@ -6,7 +6,6 @@
 #include "swf/format/ButtonTags.h"
 #include "swf/format/ByteReader.h"
 #include "swf/format/DisplayTags.h"
-#include "swf/format/ExportAssets.h"
 #include "swf/format/FontDecoder.h"
 #include "swf/format/MorphShapeDecoder.h"
 #include "swf/format/Records.h"
@@ -97,7 +96,6 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         case tag::DefineSprite: decodeSprite(ctx, t); break;
         case tag::DefineScalingGrid: decodeDefineScalingGrid(ctx, t); break;
         case tag::DoInitAction: decodeDoInitAction(ctx, t, frame); break;
-        case tag::ExportAssets: decodeExportAssets(ctx, t); break;
         case tag::DefineButton:
             if (defineButtonHasActions(t.body)) movie.hasActionScript12 = true;
             break;

@@ -23,8 +23,8 @@ std::shared_ptr<const SoundDefinition> MovieSound::soundById(uint16_t id) const 
 }
 
 std::shared_ptr<const SoundDefinition> MovieSound::soundByName(const std::string& exportedName) const {
-    auto it = movie_->exportedNames.find(exportedName);
-    return it == movie_->exportedNames.end() ? nullptr : soundById(it->second);
+    auto it = movie_->exports.find(exportedName);
+    return it == movie_->exports.end() ? nullptr : soundById(it->second);
 }
 
 Mixer::VoiceId MovieSound::startEvent(uint16_t soundId, const SoundInfo& info, uint32_t group,
@@ -51,8 +51,8 @@ void MovieSound::startSounds(const std::vector<StartSoundCommand>& starts) {
     for (const StartSoundCommand& start : starts) {
         uint16_t id = start.soundId;
         if (!start.className.empty()) {
-            auto it = movie_->exportedNames.find(start.className);
-            if (it == movie_->exportedNames.end()) continue;
+            auto it = movie_->exports.find(start.className);
+            if (it == movie_->exports.end()) continue;
             id = it->second;
         }
         const auto info = format::parseSoundInfo(start.soundInfo);

@@ -73,7 +73,7 @@ TEST(SoundTags, ButtonSoundsAndExportedNames) {
     EXPECT_EQ(t[swf::ButtonSounds::IdleToOver]->soundId, 9);
     EXPECT_EQ(t[swf::ButtonSounds::IdleToOver]->info.loops, 2);
     EXPECT_EQ(t[swf::ButtonSounds::DownToOver]->soundId, 10);
-    EXPECT_EQ(movie->exportedNames.at("clack"), 10);
+    EXPECT_EQ(movie->exports.at("clack"), 10);
 }
 
 TEST(SoundTags, HostileSoundTagsAreSkippedWithADiagnostic) {
