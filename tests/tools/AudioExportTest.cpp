@@ -88,7 +88,7 @@ TEST_F(AudioExport, ExitCodes) {
     const std::string movie = write("tone.swf", toneOnSecondFrame());
     EXPECT_EQ(runTool("--audio " + path("a.wav") + " " + path("missing.swf")), 2);
     EXPECT_EQ(runTool("--audio " + path("a.wav") + " " + write("bad.swf", Bytes{'x', 'y', 'z'})), 2);
-    for (const std::string& args : {"--audio", "--audio " + path("a.wav"), "--frames 3 " + movie + " " + path("a.png"),
+    for (const std::string& args : {std::string("--audio"), "--audio " + path("a.wav"), "--frames 3 " + movie + " " + path("a.png"),
                                     "--audio " + path("a.wav") + " --frames 0 " + movie,
                                     "--audio " + path("a.wav") + " --info " + movie}) {
         SCOPED_TRACE(args);

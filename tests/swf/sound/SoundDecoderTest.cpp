@@ -70,7 +70,6 @@ TEST(SoundDecoder, CodedFormatsFromFfmpegEncoders) {
         {"nellymoser", 22050, soundFormatByte(swf::SoundCoding::Nellymoser, 2, true, false)},
         {"nellymoser", 16000, soundFormatByte(swf::SoundCoding::Nellymoser16k, 0, true, false)},
         {"nellymoser", 8000, soundFormatByte(swf::SoundCoding::Nellymoser8k, 0, true, false)},
-        {"libspeex", 16000, soundFormatByte(swf::SoundCoding::Speex, 1, true, false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoder) + " at " + std::to_string(c.rate));

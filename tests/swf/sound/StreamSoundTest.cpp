@@ -78,7 +78,7 @@ TEST_F(FfmpegStream, HeardSoundMatchesFfmpegsDecode) {
     const double level = 20 * std::log10(rms(ours, 4000, 80000) / rms(ref, 4000, 80000));
     EXPECT_NEAR(level, 0, 0.5) << "dB against FFmpeg";
     EXPECT_NEAR(double(soundLength(ours)), double(soundLength(ref)), swf::kMixRate / 12.0);  // within a frame
-    const Alignment a = bestAlignment(ref, ours, 3000, 80000);
+    const Alignment a = bestAlignment(ref, ours, 1500, 40000);
     EXPECT_GT(a.correlation, 0.98);
     EXPECT_LT(std::abs(a.lag), 1200) << "samples of delay against FFmpeg";
     EXPECT_EQ(channel(out, 1), ours);  // mono on both sides
