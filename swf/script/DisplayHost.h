@@ -16,7 +16,11 @@
 #include <variant>
 #include <vector>
 
+#include "swf/core/Timeline.h"
+
 namespace swf::script {
+
+using swf::ActionBlock;
 
 // A small integer id plus a generation: ids are reused, generations are not.
 struct ClipHandle {
@@ -88,6 +92,8 @@ public:
     virtual void nextFrame(ClipHandle clip) = 0;
     virtual void prevFrame(ClipHandle clip) = 0;
     virtual bool isPlaying(ClipHandle clip) = 0;
+    // The DoAction blocks of one frame of the clip's timeline (the Call action runs them).
+    virtual std::vector<const ActionBlock*> frameActions(ClipHandle, uint32_t /*frame*/) { return {}; }
 
     // ---- dynamic clips; each returns an invalid handle when it cannot be done
     virtual ClipHandle duplicate(ClipHandle clip, std::string_view name, int depth) = 0;
