@@ -36,6 +36,17 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         std::string v;
         if (a == "--info") {
             o.info = true;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            size_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n == 0) {
+                error = "--frames takes a number of frames from 1";
+                return std::nullopt;
+            }
+            o.frames = n;
         } else if (a == "--frame") {
             if (!value(v)) return std::nullopt;
             auto r = std::from_chars(v.data(), v.data() + v.size(), o.frame);
@@ -75,13 +86,21 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             positional.push_back(a);
         }
     }
-    const size_t wanted = o.info ? 1 : 2;
-    if (positional.size() != wanted) {
-        error = o.info ? "--info takes one MOVIE" : "expected MOVIE and OUT.png";
+    if (o.info && o.trace) {
+        error = "--info and --trace do not go together";
+        return std::nullopt;
+    }
+    if (o.frames && !o.trace) {
+        error = "--frames goes with --trace";
+        return std::nullopt;
+    }
+    const bool movieOnly = o.info || o.trace;
+    if (positional.size() != (movieOnly ? 1u : 2u)) {
+        error = o.info ? "--info takes one MOVIE" : o.trace ? "--trace takes one MOVIE" : "expected MOVIE and OUT.png";
         return std::nullopt;
     }
     o.movie = positional[0];
-    if (!o.info) o.output = positional[1];
+    if (!movieOnly) o.output = positional[1];
     return o;
 }
 

@@ -10,6 +10,8 @@ namespace quorvi {
 
 struct RenderOptions {
     bool info = false;
+    bool trace = false;               // print the scripts' trace output instead of rendering
+    std::optional<size_t> frames;     // --trace: frames to play (default: the main timeline's count)
     size_t frame = 1;                 // 1-based
     int width = 0, height = 0;        // 0: the stage size
     swf::ScaleMode scaleMode = swf::ScaleMode::ShowAll;
