@@ -90,6 +90,7 @@ void PlayerWidget::loadMovie(const QString& path) {
         scriptNote_ = false;
     }
     frameStale_ = true;
+    scheduleNextFrame();  // clips play while the main timeline waits for Play
     update();
 }
 

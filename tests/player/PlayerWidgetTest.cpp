@@ -96,6 +96,23 @@ TEST_F(PlayerWidgetTest, PlaysWithATimerAndStopsWithout) {
     EXPECT_EQ(widget.moviePlayer().currentFrame(), 0u);
 }
 
+TEST_F(PlayerWidgetTest, ClipsThatAnimateKeepATimerWhileTheMovieIsStopped) {
+    swftest::MovieBuilder builder;
+    builder.stageSizePixels(100, 80).frameRate(30);
+    builder.add(swftest::defineSprite(2, {swftest::showFrame(), swftest::showFrame()}));
+    swftest::Place clip;
+    clip.depth = 1;
+    clip.characterId = 2;
+    builder.add(swftest::placeObject2(clip)).add(swftest::showFrame());
+    QString path = writeFile(QStringLiteral("clip.swf"), builder.build());
+    widget.putMovie(path);
+    ASSERT_TRUE(widget.moviePlayer().hasMovie());
+    EXPECT_FALSE(widget.moviePlayer().isPlaying());
+    EXPECT_TRUE(widget.frameTimerActive());
+    widget.stopPlay();
+    EXPECT_TRUE(widget.frameTimerActive());
+}
+
 TEST_F(PlayerWidgetTest, DrawsTheMovieIntoTheSite) {
     QString path = writeFile(QStringLiteral("red.swf"), redMovie());
     widget.putMovie(path);

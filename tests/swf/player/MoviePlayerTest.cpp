@@ -148,3 +148,53 @@ TEST(MoviePlayer, RedrawOnlyWhenSomethingChanged) {
     p.zoomIn();
     EXPECT_TRUE(p.needsRedraw());
 }
+
+namespace {
+
+// A one-frame movie whose only clip (sprite 2) has `clipFrames` frames.
+Bytes movieWithClip(int clipFrames) {
+    ShapeBuilder s;
+    s.setStyles(0, s.addFill(solidFill({0, 0, 255, 255})), 0);
+    s.rect(0, 0, 200, 200);
+    MovieBuilder m;
+    m.stageSizePixels(100, 100).frameRate(10);
+    m.add(defineShape(1, 1, {0, 200, 0, 200}, s));
+    std::vector<Tag> clip;
+    for (int i = 0; i < clipFrames; ++i) {
+        Place p;
+        p.depth = 1;
+        p.move = i > 0;
+        if (i == 0) p.characterId = 1;
+        p.matrix = swf::Matrix::translate(i * 100, 0);
+        clip.push_back(placeObject2(p));
+        clip.push_back(showFrame());
+    }
+    m.add(defineSprite(2, clip));
+    Place root;
+    root.depth = 1;
+    root.characterId = 2;
+    m.add(placeObject2(root)).add(showFrame());
+    return m.build();
+}
+
+}  // namespace
+
+TEST(MoviePlayer, ClipsAnimateWhileTheMainTimelineIsStopped) {
+    swf::MoviePlayer p;
+    ASSERT_TRUE(p.loadBytes(movieWithClip(3)).ok());
+    EXPECT_FALSE(p.isPlaying());
+    ASSERT_TRUE(p.nextFrameTime().has_value());  // the clip needs ticks
+    const auto next = *p.nextFrameTime();
+    EXPECT_TRUE(p.advance(next));  // the clip moved
+    p.stop();  // StopPlay stops the main timeline only
+    EXPECT_TRUE(p.nextFrameTime().has_value());
+}
+
+TEST(MoviePlayer, FullyStoppedMovieHasNoTimer) {
+    swf::MoviePlayer p;
+    ASSERT_TRUE(p.loadBytes(movieWithClip(1)).ok());
+    EXPECT_FALSE(p.nextFrameTime().has_value());  // a one-frame clip cannot change
+    p.play();  // a one-frame main timeline cannot either
+    EXPECT_FALSE(p.nextFrameTime().has_value());
+    EXPECT_TRUE(p.isPlaying());
+}
