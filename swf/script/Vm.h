@@ -123,6 +123,8 @@ public:
     String* key(String* s) { return s->atom ? s : (s->atomCache ? s->atomCache : (s->atomCache = atom(s->text))); }
     String* pinnedAtom(std::u16string_view text);
     String* pinnedLiteral(std::u16string text);  // a string constant of decoded code
+    // A fixed string with exactly this spelling ("undefined", "movieclip"...), made once.
+    String* constant(std::string_view ascii);
     Value str(std::string_view ascii) { return Value::string(newString(ascii)); }
 
     // ---- objects
@@ -266,6 +268,7 @@ private:
     };
     std::unordered_map<std::u16string, String*, AtomKeyHash> atoms_;
     std::unordered_map<uint32_t, ClipObject*> clips_;
+    std::unordered_map<std::string, String*> constants_;
     std::unordered_map<const uint8_t*, std::pair<size_t, std::shared_ptr<const Code>>> codeCache_;
 
     // Operand stack and register area: fixed arrays, so pointers into them stay valid.
