@@ -81,7 +81,7 @@ void BM_ArithmeticAndProperties(benchmark::State& state) {
     a.push("i", "i").getVariable().op(ActionOp::Increment).setVariable();
     a.jump("top").label("done");
     a.push("o").getVariable().push("x").getMember().trace();
-    runProgram(state, a, "299997");
+    runProgram(state, a, "299998");
 }
 BENCHMARK(BM_ArithmeticAndProperties)->Unit(benchmark::kMillisecond);
 

@@ -103,6 +103,7 @@ String* Vm::newString(std::u16string text) {
     checkString(text.size());
     String* s = heap_.make<String>(std::move(text));
     trackCell();
+    if (heap_.bytes() > limits_.maxHeapBytes) noteBytes(0);
     return s;
 }
 
@@ -676,7 +677,7 @@ double Vm::random() {
 void Vm::maybeCollect() {
     if (unsafeDepth_ > 0) return;
     if (allocatedSinceGc_ < gcThreshold_ && heap_.cellCount() <= limits_.maxObjects &&
-        heap_.bytes() <= limits_.maxHeapBytes)
+        heap_.bytes() < gcBytesThreshold_)
         return;
     collectGarbage();
 }
@@ -722,6 +723,7 @@ void Vm::collectGarbage() {
     });
     allocatedSinceGc_ = 0;
     gcThreshold_ = std::max<size_t>(1u << 16, heap_.cellCount());
+    gcBytesThreshold_ = std::max<size_t>(16u << 20, heap_.bytes() * 2);
 }
 
 void Vm::pushValue(Value v) {

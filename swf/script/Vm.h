@@ -241,6 +241,7 @@ private:
     Value getClipMember(ClipObject* clip, String* key, bool& found);
     bool setClipMember(ClipObject* clip, String* key, Value v);
     Value lookupScope(CallFrame& f, String* key, bool& found);
+    bool lookupIn(Object* o, String* key, Value& out);
     Value invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool construct);
     void run(CallFrame& f, uint32_t begin, uint32_t end);
     Value getArguments(CallFrame& f);
@@ -284,6 +285,7 @@ private:
     int unsafeDepth_ = 0;  // > 0 while native code holding values runs script
     size_t allocatedSinceGc_ = 0;
     size_t gcThreshold_ = 1u << 16;
+    size_t gcBytesThreshold_ = 16u << 20;
     std::chrono::steady_clock::time_point scriptStart_;
     uint32_t timeCheckCounter_ = 0;
     uint64_t randomState_ = 0x9E3779B97F4A7C15ull;
