@@ -108,20 +108,22 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
 
     if (code.v2) {
         uint32_t r = 1;
-        auto preload = [&](uint16_t flag, Value v) {
-            if ((code.flags & flag) && r < regCount) f.regs[r++] = v;
+        // Registers from 1 in this order, each only when its flag asks for it.
+        auto preload = [&](Value v) {
+            if (r < regCount) f.regs[r++] = v;
         };
-        if (!(code.flags & SuppressThis)) preload(PreloadThis, f.thisValue);
-        if ((code.flags & PreloadArguments) && !(code.flags & SuppressArguments)) preload(PreloadArguments, getArguments(f));
-        if ((code.flags & PreloadSuper) && !(code.flags & SuppressSuper)) preload(PreloadSuper, getSuper(f));
-        preload(PreloadRoot, Value::object(rootObject()));
-        if (code.flags & PreloadParent) {
+        const uint16_t flags = code.flags;
+        if ((flags & PreloadThis) && !(flags & SuppressThis)) preload(f.thisValue);
+        if ((flags & PreloadArguments) && !(flags & SuppressArguments)) preload(getArguments(f));
+        if ((flags & PreloadSuper) && !(flags & SuppressSuper)) preload(getSuper(f));
+        if (flags & PreloadRoot) preload(Value::object(rootObject()));
+        if (flags & PreloadParent) {
             Value parent;
             if (ClipObject* c = f.target && f.target->kind == ObjectKind::Clip ? static_cast<ClipObject*>(f.target) : nullptr)
                 parent = Value::object(clipObject(host_.parent(c->handle)));
-            preload(PreloadParent, parent);
+            preload(parent);
         }
-        preload(PreloadGlobal, Value::object(global));
+        if (flags & PreloadGlobal) preload(Value::object(global));
         for (size_t i = 0; i < code.params.size(); ++i) {
             Value v = i < argc ? f.args[i] : Value();
             uint8_t reg = code.paramRegisters[i];
@@ -140,7 +142,7 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
             else f.locals->props.add(code.params[i], v, 0);
         }
     }
-    maybeCollect();
+    if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
     run(f, 0, static_cast<uint32_t>(f.code->instrs.size()));
     return f.result;
 }

@@ -42,7 +42,8 @@ ClipObject* Vm::clipObject(ClipHandle h) {
     auto it = clips_.find(h.id);
     if (it != clips_.end() && it->second->handle == h) return it->second;
     Object* proto = movieClipProto;
-    switch (host_.kind(h)) {
+    ClipKind kind = host_.kind(h);
+    switch (kind) {
     case ClipKind::TextField: proto = textFieldProto; break;
     case ClipKind::Button: proto = buttonProto; break;
     default: break;
@@ -55,7 +56,7 @@ ClipObject* Vm::clipObject(ClipHandle h) {
             if (p.isObject()) proto = p.asObject();
         }
     }
-    auto* c = heap_.make<ClipObject>(proto, h);
+    auto* c = heap_.make<ClipObject>(proto, h, kind);
     clips_[h.id] = c;
     trackCell();
     return c;
@@ -81,7 +82,7 @@ Value Vm::getClipMember(ClipObject* clip, String* key, bool& found) {
             return Value::object(clipRoot(clip));
         }
     }
-    if (host_.kind(h) == ClipKind::TextField) {
+    if (clip->clipKind == ClipKind::TextField) {
         if (auto v = host_.getFieldProperty(h, swf::script::toUtf8(key->text))) {
             found = true;
             return fromHostValue(*v);
@@ -106,7 +107,7 @@ bool Vm::setClipMember(ClipObject* clip, String* key, Value v) {
             return true;
         }
     }
-    if (host_.kind(h) == ClipKind::TextField)
+    if (clip->clipKind == ClipKind::TextField)
         return host_.setFieldProperty(h, swf::script::toUtf8(key->text), toHostValue(v));
     return false;
 }

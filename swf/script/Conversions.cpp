@@ -83,7 +83,7 @@ std::u16string numberToString(double d) {
     for (char c : mantissa) if (c != '.') digits.push_back(c);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     std::string out = negative ? "-" : "";
-    if (exponent >= 15 || exponent < -5) {
+    if (exponent >= 15 || exponent < -4) {
         out += digits[0];
         if (digits.size() > 1) { out += '.'; out += digits.substr(1); }
         out += exponent < 0 ? "e-" : "e+";

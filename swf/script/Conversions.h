@@ -8,7 +8,7 @@
 
 namespace swf::script {
 
-// Numbers print with 15 significant digits; exponent form outside 1e-5 .. 1e15
+// Numbers print with 15 significant digits; exponent form below 1e-4 and from 1e15
 // ("1e+21", "1.5e-7"); NaN, Infinity, -Infinity; -0 prints as 0.
 std::u16string numberToString(double d);
 std::u16string numberToString(double d, int radix);  // Number.toString(radix), 2..36

@@ -36,6 +36,7 @@ struct String final : GcCell {
     uint32_t hash = 0;          // set for atoms
     int32_t arrayIndex = -1;    // for atoms spelling a canonical array index
     bool atom = false;
+    int8_t pathSyntax = -1;     // has '/', ':' or '.': -1 until first asked
     String* atomCache = nullptr;  // the atom of this text, once it was used as a name
     size_t length() const { return text.size(); }
 };

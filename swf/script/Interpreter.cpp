@@ -29,8 +29,8 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
     const Instr* instrs = code.instrs.data();
     const uint32_t base = f.stackBase;
     Value* const stack = stack_.get();
-    auto pop = [&]() -> Value { return sp_ > base ? stack[--sp_] : Value(); };
-    auto push = [&](Value v) {
+    auto pop = [&]() __attribute__((always_inline)) -> Value { return sp_ > base ? stack[--sp_] : Value(); };
+    auto push = [&](Value v) __attribute__((always_inline)) {
         if (sp_ >= limits_.maxStack) fail("Script stopped: the value stack overflowed");
         stack[sp_++] = v;
     };
@@ -51,7 +51,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
     };
     auto safePoint = [&]() {
         if ((++timeCheckCounter_ & 1023) == 0) checkTime();
-        if (allocatedSinceGc_ >= gcThreshold_) maybeCollect();
+        if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
     };
 
     while (!f.done && f.pc >= begin && f.pc < end) {

@@ -69,8 +69,10 @@ struct ArrayObject final : Object {
 
 // A display object seen by scripts: its variables live here, display properties in the host.
 struct ClipObject final : Object {
-    ClipObject(Object* prototype, ClipHandle h) : Object(prototype, ObjectKind::Clip), handle(h) {}
+    ClipObject(Object* prototype, ClipHandle h, ClipKind k)
+        : Object(prototype, ObjectKind::Clip), handle(h), clipKind(k) {}
     ClipHandle handle;
+    ClipKind clipKind;
 };
 
 struct PrimitiveObject final : Object {

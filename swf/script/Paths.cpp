@@ -28,9 +28,12 @@ bool startsWithLevel(std::u16string_view s, int& level) {
     return true;
 }
 
-bool hasPathSyntax(std::u16string_view s) {
-    for (char16_t c : s) if (c == '/' || c == ':' || c == '.') return true;
-    return false;
+bool hasPathSyntax(String* s) {
+    if (s->pathSyntax < 0) {
+        s->pathSyntax = 0;
+        for (char16_t c : s->text) if (c == '/' || c == ':' || c == '.') s->pathSyntax = 1;
+    }
+    return s->pathSyntax == 1;
 }
 
 }  // namespace
@@ -51,6 +54,23 @@ Object* Vm::rootObject() {
     return clipRoot(f ? f->target : nullptr);
 }
 
+bool Vm::lookupIn(Object* o, String* k, Value& out) {
+    // Plain objects (activations, globals) in one pass; others through the general rules.
+    if (o->kind == ObjectKind::Plain || o->kind == ObjectKind::Function ||
+        (o->kind == ObjectKind::Clip && k->text.size() > 0 && k->text[0] != '_' &&
+         static_cast<ClipObject*>(o)->clipKind != ClipKind::TextField)) {
+        Property* p = nullptr;
+        if (findInChain(o, k, &p)) {
+            out = p->flags & IsAccessor ? getMember(Value::object(o), k) : p->value;
+            return true;
+        }
+        if (o->kind != ObjectKind::Clip) return false;
+    }
+    if (!hasProperty(o, k)) return false;
+    out = getMember(Value::object(o), k);
+    return true;
+}
+
 Value Vm::lookupScope(CallFrame& f, String* k, bool& found) {
     found = true;
     if (k == names_.thisName) return f.thisValue;
@@ -65,23 +85,20 @@ Value Vm::lookupScope(CallFrame& f, String* k, bool& found) {
         ClipHandle h = host_.level(level);
         return h.valid() ? Value::object(clipObject(h)) : Value();
     }
+    Value v;
     for (auto it = f.withs.rbegin(); it != f.withs.rend(); ++it)
-        if (hasProperty(*it, k)) return getMember(Value::object(*it), k);
+        if (lookupIn(*it, k, v)) return v;
     if (f.locals) {
         if (Property* p = f.locals->props.find(k)) return p->value;
     }
     if (f.scope) {
         for (Object* o : *f.scope) {
             if (o == f.locals) continue;
-            if (o->kind == ObjectKind::Plain && !o->proto) {  // an activation object
-                if (Property* p = o->props.find(k)) return p->value;
-                continue;
-            }
-            if (hasProperty(o, k)) return getMember(Value::object(o), k);
+            if (lookupIn(o, k, v)) return v;
         }
     }
-    if (!f.isFunction && f.target && hasProperty(f.target, k)) return getMember(Value::object(f.target), k);
-    if (findInChain(global, k, nullptr)) return getMember(Value::object(global), k);
+    if (!f.isFunction && f.target && lookupIn(f.target, k, v)) return v;
+    if (lookupIn(global, k, v)) return v;
     found = false;
     return Value();
 }
@@ -141,7 +158,7 @@ Object* Vm::resolveTarget(CallFrame& f, std::u16string_view path) {
 }
 
 Value Vm::getVariable(CallFrame& f, String* name) {
-    if (!hasPathSyntax(name->text)) {
+    if (!hasPathSyntax(name)) {
         bool found = false;
         return lookupScope(f, key(name), found);
     }
@@ -173,7 +190,7 @@ Value Vm::getVariable(CallFrame& f, String* name) {
 
 void Vm::setVariable(CallFrame& f, String* name, Value v) {
     std::u16string_view text = name->text;
-    if (hasPathSyntax(text)) {
+    if (hasPathSyntax(name)) {
         size_t colon = text.rfind(u':');
         size_t dot = text.rfind(u'.');
         size_t split = colon != std::u16string_view::npos ? colon : dot;

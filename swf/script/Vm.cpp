@@ -103,6 +103,7 @@ String* Vm::newString(std::u16string text) {
     checkString(text.size());
     String* s = heap_.make<String>(std::move(text));
     trackCell();
+    if (heap_.bytes() > limits_.maxHeapBytes) noteBytes(0);
     return s;
 }
 
@@ -133,6 +134,14 @@ String* Vm::pinnedLiteral(std::u16string text) {
     String* s = newString(std::move(text));
     s->pinned = true;
     s->atomCache = a;
+    return s;
+}
+
+String* Vm::constant(std::string_view ascii) {
+    auto it = constants_.find(std::string(ascii));
+    if (it != constants_.end()) return it->second;
+    String* s = pinnedLiteral(fromAscii(ascii));
+    constants_.emplace(std::string(ascii), s);
     return s;
 }
 
@@ -323,7 +332,7 @@ void Vm::setMember(Value obj, String* key, Value v) {
             Property* cur = findOwn(o, key);
             Value old = cur && !(cur->flags & IsAccessor) ? cur->value : Value();
             TempRoot k1(*this, obj), k2(*this, v);
-            Value a[3] = {Value::string(key), old, w.userData};
+            Value a[4] = {Value::string(key), old, v, w.userData};
             Value cb = w.callback;
             v = call(cb, obj, a);
             break;
@@ -513,18 +522,18 @@ int32_t Vm::toInt32(Value v) { return swf::script::toInt32(toNumber(v)); }
 
 String* Vm::toString(Value v) {
     switch (v.type()) {
-    case ValueType::Undefined: return atom(version_ < 7 ? "" : "undefined");
-    case ValueType::Null: return atom("null");
-    case ValueType::Boolean: return atom(v.asBoolean() ? "true" : "false");
+    case ValueType::Undefined: return constant(version_ < 7 ? "" : "undefined");
+    case ValueType::Null: return constant("null");
+    case ValueType::Boolean: return constant(v.asBoolean() ? "true" : "false");
     case ValueType::Number: return newString(numberToString(v.asNumber()));
     case ValueType::String: return v.asString();
     case ValueType::Object: {
         Value p = toPrimitive(v, true);
-        if (p.isObject()) return atom("[object Object]");
+        if (p.isObject()) return constant("[object Object]");
         return toString(p);
     }
     }
-    return atom("");
+    return constant("");
 }
 
 std::string Vm::toUtf8(Value v) { return swf::script::toUtf8(toString(v)->text); }
@@ -543,22 +552,22 @@ bool Vm::toBoolean(Value v) {
 
 String* Vm::typeOf(Value v) {
     switch (v.type()) {
-    case ValueType::Undefined: return atom("undefined");
-    case ValueType::Null: return atom("null");
-    case ValueType::Boolean: return atom("boolean");
-    case ValueType::Number: return atom("number");
-    case ValueType::String: return atom("string");
+    case ValueType::Undefined: return constant("undefined");
+    case ValueType::Null: return constant("null");
+    case ValueType::Boolean: return constant("boolean");
+    case ValueType::Number: return constant("number");
+    case ValueType::String: return constant("string");
     case ValueType::Object: {
         Object* o = v.asObject();
-        if (o->kind == ObjectKind::Function) return atom("function");
+        if (o->kind == ObjectKind::Function) return constant("function");
         if (o->kind == ObjectKind::Clip) {
             auto* c = static_cast<ClipObject*>(o);
-            return atom(host_.kind(c->handle) == ClipKind::TextField ? "object" : "movieclip");
+            return constant(host_.kind(c->handle) == ClipKind::TextField ? "object" : "movieclip");
         }
-        return atom("object");
+        return constant("object");
     }
     }
-    return atom("undefined");
+    return constant("undefined");
 }
 
 bool Vm::strictEquals(Value a, Value b) {
@@ -668,7 +677,7 @@ double Vm::random() {
 void Vm::maybeCollect() {
     if (unsafeDepth_ > 0) return;
     if (allocatedSinceGc_ < gcThreshold_ && heap_.cellCount() <= limits_.maxObjects &&
-        heap_.bytes() <= limits_.maxHeapBytes)
+        heap_.bytes() < gcBytesThreshold_)
         return;
     collectGarbage();
 }
@@ -714,6 +723,7 @@ void Vm::collectGarbage() {
     });
     allocatedSinceGc_ = 0;
     gcThreshold_ = std::max<size_t>(1u << 16, heap_.cellCount());
+    gcBytesThreshold_ = std::max<size_t>(16u << 20, heap_.bytes() * 2);
 }
 
 void Vm::pushValue(Value v) {

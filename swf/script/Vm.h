@@ -123,6 +123,8 @@ public:
     String* key(String* s) { return s->atom ? s : (s->atomCache ? s->atomCache : (s->atomCache = atom(s->text))); }
     String* pinnedAtom(std::u16string_view text);
     String* pinnedLiteral(std::u16string text);  // a string constant of decoded code
+    // A fixed string with exactly this spelling ("undefined", "movieclip"...), made once.
+    String* constant(std::string_view ascii);
     Value str(std::string_view ascii) { return Value::string(newString(ascii)); }
 
     // ---- objects
@@ -239,6 +241,7 @@ private:
     Value getClipMember(ClipObject* clip, String* key, bool& found);
     bool setClipMember(ClipObject* clip, String* key, Value v);
     Value lookupScope(CallFrame& f, String* key, bool& found);
+    bool lookupIn(Object* o, String* key, Value& out);
     Value invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool construct);
     void run(CallFrame& f, uint32_t begin, uint32_t end);
     Value getArguments(CallFrame& f);
@@ -266,6 +269,7 @@ private:
     };
     std::unordered_map<std::u16string, String*, AtomKeyHash> atoms_;
     std::unordered_map<uint32_t, ClipObject*> clips_;
+    std::unordered_map<std::string, String*> constants_;
     std::unordered_map<const uint8_t*, std::pair<size_t, std::shared_ptr<const Code>>> codeCache_;
 
     // Operand stack and register area: fixed arrays, so pointers into them stay valid.
@@ -281,6 +285,7 @@ private:
     int unsafeDepth_ = 0;  // > 0 while native code holding values runs script
     size_t allocatedSinceGc_ = 0;
     size_t gcThreshold_ = 1u << 16;
+    size_t gcBytesThreshold_ = 16u << 20;
     std::chrono::steady_clock::time_point scriptStart_;
     uint32_t timeCheckCounter_ = 0;
     uint64_t randomState_ = 0x9E3779B97F4A7C15ull;
