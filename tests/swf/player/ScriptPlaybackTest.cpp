@@ -79,10 +79,9 @@ TEST_F(ScriptPlayback, StopOnTheMainTimelineLeavesAClipAnimating) {
     m.add(place(2, 1, "clip")).add(script(Actions().op(Actions::Stop))).add(showFrame());
     m.add(script(Actions().trace("main 2"))).add(showFrame());
     load(m.build());
-    player.play();
+    player.playFrames(2);  // starts playback as the shell does; the script's stop holds
     EXPECT_FALSE(player.isPlaying());
     EXPECT_TRUE(player.nextFrameTime().has_value());
-    player.playFrames(2);
     EXPECT_EQ(lines, (Lines{"clip a", "clip b", "clip a"}));
     EXPECT_EQ(player.currentFrame(), 0u);
 }
