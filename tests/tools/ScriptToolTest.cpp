@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ToolOutput {
     int status = -1;
     std::string out;  // stdout alone
 };
 
-Run runTool(const std::string& args) {
-    Run r;
+ToolOutput runTool(const std::string& args) {
+    ToolOutput r;
     const std::string cmd = std::string(QUORVI_RENDER_EXE) + " " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -68,7 +68,7 @@ TEST_F(ScriptTool, TracePrintsEachLineAsTheOutputPanelShowsIt) {
     m.add(doAction(Actions().trace("frame 2").bytes())).add(showFrame());
     const std::string movie = write("trace.swf", m.build());
 
-    Run r = runTool("--trace " + movie);
+    ToolOutput r = runTool("--trace " + movie);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "hello\na\nb\ngetURL: http://example.com/ _blank\nframe 2\n");
     r = runTool("--trace --frames 3 " + movie);
@@ -83,10 +83,10 @@ TEST_F(ScriptTool, TraceUsageAndLoadErrors) {
     EXPECT_EQ(runTool("--trace --frames 0 " + movie).status, 1);
     EXPECT_EQ(runTool("--frames 2 " + movie + " out.png").status, 1);
     EXPECT_EQ(runTool("--trace " + movie + " extra").status, 1);
-    const Run missing = runTool("--trace '" + path("missing.swf") + "'");
+    const ToolOutput missing = runTool("--trace '" + path("missing.swf") + "'");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    const Run silent = runTool("--trace " + movie);
+    const ToolOutput silent = runTool("--trace " + movie);
     EXPECT_EQ(silent.status, 0);
     EXPECT_EQ(silent.out, "");
 }
