@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include <filesystem>
 
 #include "swf/media/BitmapCache.h"
 #include "swf/media/VideoCache.h"
 #include "swf/sound/Mixer.h"
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
+#include "swf/player/ScriptRunner.h"
 #include "swf/timeline/MovieInstance.h"
 
 namespace swf {
@@ -28,6 +32,9 @@ MoviePlayer::~MoviePlayer() { sound_.reset(); }
 
 LoadResult MoviePlayer::loadFile(const std::string& path) {
     unload();
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+    movieFolder_ = ec ? std::string() : absolute.parent_path().string();
     return adopt(swf::loadMovieFile(path));
 }
 
@@ -36,16 +43,30 @@ LoadResult MoviePlayer::loadBytes(std::span<const uint8_t> bytes, const LoadOpti
     return adopt(swf::loadMovie(bytes, options));
 }
 
+void MoviePlayer::setTraceSink(TraceSink sink) {
+    traceSink_ = std::move(sink);
+    if (scripts_) scripts_->setTraceSink(traceSink_);
+}
+
 const LoadResult& MoviePlayer::adopt(LoadResult result) {
     lastLoad_ = std::move(result);
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
-        instance_->stop(instance_->root());  // loaded stopped; its clips play
         bitmaps_ = std::make_unique<BitmapCache>(movie_);
         sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
         videos_ = std::make_unique<VideoCache>();
+        if (movie_->hasActionScript12) {
+            script::Limits limits;
+            limits.maxScriptTime = scriptTimeLimit_;
+            scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, limits);
+            scripts_->setTraceSink(traceSink_);
+        }
+        // The first frame's scripts run on a playing movie, as they would in
+        // the player; one of them may stop it.
         runScripts();
+        heldAtStart_ = scripts_ && !instance_->isPlaying(instance_->root());
+        instance_->stop(instance_->root());  // loaded stopped; its clips play
     }
     syncClock(Clock::now());
     viewDirty_ = true;
@@ -56,12 +77,15 @@ void MoviePlayer::unload() {
     clockRunning_ = false;
     sound_.reset();  // the old movie's sound stops with it
     videos_.reset();
+    scripts_.reset();
     instance_.reset();
     bitmaps_.reset();
     movie_.reset();
     drawList_.items.clear();  // it holds the old movie's shapes
     renderer_->clearCache();
     lastLoad_ = {};
+    movieFolder_.clear();
+    heldAtStart_ = false;
     viewDirty_ = true;
 }
 
@@ -93,14 +117,25 @@ void MoviePlayer::syncClock(Clock::time_point now) {
 }
 
 void MoviePlayer::runScripts() {
-    // No interpreter is plugged in yet: the queued script events are dropped.
-    if (instance_) instance_->takeScriptEvents();
+    if (!instance_) return;
+    if (scripts_) scripts_->drain();
+    else instance_->takeScriptEvents();  // a movie without scripts queues only clip events
+}
+
+void MoviePlayer::tickOnce() {
+    instance_->tick(true);
+    if (scripts_) scripts_->afterTick(1000.0 / effectiveFrameRate());
+    else instance_->takeScriptEvents();
 }
 
 bool MoviePlayer::isPlaying() const { return instance_ && instance_->isPlaying(instance_->root()); }
 
 void MoviePlayer::play(Clock::time_point now) {
     if (!instance_ || isPlaying()) return;
+    if (std::exchange(heldAtStart_, false)) {
+        syncClock(now);  // the movie's clips and scripts may still want ticks
+        return;
+    }
     instance_->play(instance_->root());
     syncClock(now);
     silentClock_->restart(now);
@@ -111,6 +146,7 @@ void MoviePlayer::play(Clock::time_point now) {
 
 void MoviePlayer::stop() {
     if (!instance_) return;
+    heldAtStart_ = false;
     instance_->stop(instance_->root());
     if (sound_) sound_->pause();
     syncClock(Clock::now());
@@ -130,6 +166,7 @@ void MoviePlayer::soundAfterTicks() {
 
 void MoviePlayer::rewind() {
     if (!instance_) return;
+    heldAtStart_ = false;
     instance_->stop(instance_->root());
     instance_->gotoFrame(0);
     runScripts();
@@ -139,6 +176,7 @@ void MoviePlayer::rewind() {
 
 void MoviePlayer::forward() {
     if (!instance_) return;
+    heldAtStart_ = false;
     instance_->stop(instance_->root());
     size_t cur = instance_->currentFrame();
     if (cur + 1 < instance_->frameCount()) instance_->gotoFrame(cur + 1);
@@ -149,6 +187,7 @@ void MoviePlayer::forward() {
 
 void MoviePlayer::back() {
     if (!instance_) return;
+    heldAtStart_ = false;
     instance_->stop(instance_->root());
     size_t cur = instance_->currentFrame();
     if (cur > 0) instance_->gotoFrame(cur - 1);
@@ -159,6 +198,7 @@ void MoviePlayer::back() {
 
 void MoviePlayer::gotoFrame(size_t index) {
     if (!instance_) return;
+    heldAtStart_ = false;
     instance_->gotoFrame(index);
     runScripts();
     syncClock(Clock::now());
@@ -166,12 +206,16 @@ void MoviePlayer::gotoFrame(size_t index) {
 
 void MoviePlayer::playFrames(size_t count) {
     if (!instance_) return;
+    if (scripts_) {
+        // Scripts own the play state: a stop() in the movie holds the main timeline.
+        play();
+        for (size_t i = 0; i < count; ++i) tickOnce();
+        syncClock(Clock::now());
+        return;
+    }
     const bool wasPlaying = isPlaying();
     instance_->play(instance_->root());
-    for (size_t i = 0; i < count; ++i) {
-        instance_->tick(true);
-        runScripts();
-    }
+    for (size_t i = 0; i < count; ++i) tickOnce();
     if (!wasPlaying) instance_->stop(instance_->root());
     instance_->takeSoundStarts();  // frames played at once are not heard
     syncClock(Clock::now());
@@ -208,8 +252,7 @@ bool MoviePlayer::followStream(Clock::time_point now) {
     // last), so the picture catches up instead of falling behind.
     const size_t due = sound_->takeStreamFrames();
     for (size_t i = 0; i < due; ++i) {
-        instance_->tick(true);
-        runScripts();
+        tickOnce();
         sound_->startSounds(instance_->takeSoundStarts());
     }
     soundAfterTicks();  // where the stream expects the picture now, unless a jump moved it
@@ -240,8 +283,7 @@ bool MoviePlayer::advance(Clock::time_point now) {
         ticksDone_ = due;
     }
     for (uint64_t i = 0; i < todo; ++i) {
-        instance_->tick(true);
-        runScripts();
+        tickOnce();
         soundAfterTicks();
     }
     syncClock(now);

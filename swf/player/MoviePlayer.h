@@ -5,9 +5,11 @@
 
 #include <QImage>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "swf/format/MovieLoader.h"
 #include "swf/render/Renderer.h"
@@ -21,6 +23,7 @@ class Mixer;
 class MovieSound;
 class SilentClock;
 class VideoCache;
+class ScriptRunner;
 
 class MoviePlayer {
 public:
@@ -31,8 +34,9 @@ public:
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-    // Replaces the current movie (stopped on its first frame). On failure the
-    // previous movie is dropped and loadError() describes why.
+    // Replaces the current movie (stopped on its first frame, whose scripts
+    // have run). On failure the previous movie is dropped and loadError()
+    // describes why. A movie loaded from a file may read files next to it.
     LoadResult loadFile(const std::string& path);
     LoadResult loadBytes(std::span<const uint8_t> bytes, const LoadOptions& options = {});
     void unload();
@@ -41,8 +45,17 @@ public:
     const Movie* movie() const;
     const LoadResult& lastLoad() const { return lastLoad_; }
 
+    // Receives every line of script trace output (trace(), reported getURL
+    // and fscommand requests, scripts stopped for breaking a limit).
+    using TraceSink = std::function<void(std::string_view line)>;
+    void setTraceSink(TraceSink sink);
+    // How long one frame's scripts may run before they are stopped; applies
+    // from the next load.
+    void setScriptTimeLimit(std::chrono::milliseconds limit) { scriptTimeLimit_ = limit; }
+
     // Playback of the main timeline; movie clips keep their own play state,
-    // so clips go on animating while the main timeline is stopped.
+    // so clips go on animating while the main timeline is stopped. A movie
+    // whose first frame's script stopped it stays stopped on the first play().
     void play(Clock::time_point now = Clock::now());
     void stop();
     void rewind();    // first frame, stopped
@@ -97,12 +110,18 @@ private:
     // Starts the clock when something can change, stops it when nothing can.
     void syncClock(Clock::time_point now);
     void runScripts();
+    void tickOnce();  // one tick of playback and the scripts it triggers
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;
     std::unique_ptr<MovieInstance> instance_;
     std::unique_ptr<BitmapCache> bitmaps_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ScriptRunner> scripts_;  // declared after the instance it drives
+    std::string movieFolder_;
+    TraceSink traceSink_;
+    std::chrono::milliseconds scriptTimeLimit_{15000};
+    bool heldAtStart_ = false;  // a first-frame script stopped the main timeline
     bool clockRunning_ = false;
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     Quality quality_ = Quality::High;

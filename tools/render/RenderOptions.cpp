@@ -36,6 +36,17 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         std::string v;
         if (a == "--info") {
             o.info = true;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            size_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n == 0 || n > 10'000'000) {
+                error = "--frames takes a number of frames from 1";
+                return std::nullopt;
+            }
+            o.frames = n;
         } else if (a == "--frame") {
             if (!value(v)) return std::nullopt;
             auto r = std::from_chars(v.data(), v.data() + v.size(), o.frame);
@@ -45,15 +56,6 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
             }
         } else if (a == "--audio") {
             if (!value(o.audioOutput)) return std::nullopt;
-        } else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
-            size_t n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n == 0 || n > 10'000'000) {
-                error = "--frames takes a number of frames from 1";
-                return std::nullopt;
-            }
-            o.ticks = n;
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!parseSize(v, o.width, o.height)) {
@@ -87,21 +89,24 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
         }
     }
     const bool audio = !o.audioOutput.empty();
-    if (o.ticks && !audio) {
-        error = "--frames goes with --audio";
+    if (int(o.info) + int(o.trace) + int(audio) > 1) {
+        error = "--info, --trace and --audio do not go together";
         return std::nullopt;
     }
-    if (audio && o.info) {
-        error = "--audio and --info do not go together";
+    if (o.frames && !o.trace && !audio) {
+        error = "--frames goes with --trace or --audio";
         return std::nullopt;
     }
-    const size_t wanted = o.info || audio ? 1 : 2;
-    if (positional.size() != wanted) {
-        error = o.info ? "--info takes one MOVIE" : audio ? "--audio takes one MOVIE" : "expected MOVIE and OUT.png";
+    const bool movieOnly = o.info || o.trace || audio;
+    if (positional.size() != (movieOnly ? 1u : 2u)) {
+        error = o.info    ? "--info takes one MOVIE"
+                : o.trace ? "--trace takes one MOVIE"
+                : audio   ? "--audio takes one MOVIE"
+                          : "expected MOVIE and OUT.png";
         return std::nullopt;
     }
     o.movie = positional[0];
-    if (!o.info && !audio) o.output = positional[1];
+    if (!movieOnly) o.output = positional[1];
     return o;
 }
 

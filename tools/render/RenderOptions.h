@@ -10,6 +10,8 @@ namespace quorvi {
 
 struct RenderOptions {
     bool info = false;
+    bool trace = false;               // print the scripts' trace output instead of rendering
+    std::optional<size_t> frames;     // --trace, --audio: frames to play (default: the main timeline's count)
     size_t frame = 1;                 // 1-based
     int width = 0, height = 0;        // 0: the stage size
     swf::ScaleMode scaleMode = swf::ScaleMode::ShowAll;
@@ -17,7 +19,6 @@ struct RenderOptions {
     std::string movie;
     std::string output;
     std::string audioOutput;          // --audio: WAV file to write instead of a picture
-    std::optional<size_t> ticks;      // --frames: ticks of sound to write
 };
 
 // Parses the command line (without the program name). Returns nothing and

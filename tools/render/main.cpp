@@ -17,6 +17,7 @@ const char* kUsage =
     "usage: quorvi-render [--frame N] [--size WxH] [--scale-mode showall|noborder|exactfit|noscale]\n"
     "                     [--quality low|medium|high] MOVIE OUT.png\n"
     "       quorvi-render --info MOVIE\n"
+    "       quorvi-render --trace [--frames N] MOVIE\n"
     "       quorvi-render --audio OUT.wav [--frames N] MOVIE\n";
 
 // Qt's own warnings (about runtime directories and the like) are noise for a
@@ -39,6 +40,19 @@ int main(int argc, char** argv) {
     }
 
     swf::MoviePlayer player;
+    if (options->trace) {
+        // Each line as the output panel shows it: a carriage return inside a line breaks it.
+        player.setTraceSink([](std::string_view line) {
+            std::string text(line);
+            for (size_t i = 0; i < text.size(); ++i)
+                if (text[i] == '\r') {
+                    if (i + 1 < text.size() && text[i + 1] == '\n') text.erase(i, 1);
+                    else text[i] = '\n';
+                }
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fputc('\n', stdout);
+        });
+    }
     swf::LoadResult loaded = player.loadFile(options->movie);
     if (!loaded.ok()) {
         std::fprintf(stderr, "quorvi-render: %s: %s\n", options->movie.c_str(), loaded.detail.c_str());
@@ -51,13 +65,21 @@ int main(int argc, char** argv) {
     }
     if (!options->audioOutput.empty()) {
         std::string why;
-        if (!quorvi::exportAudio(player, options->ticks.value_or(player.frameCount()), options->audioOutput, why)) {
+        if (!quorvi::exportAudio(player, options->frames.value_or(player.frameCount()), options->audioOutput, why)) {
             std::fprintf(stderr, "quorvi-render: %s\n", why.c_str());
             return 2;
         }
         return 0;
     }
-    if (options->frame > player.frameCount()) {
+    if (options->trace) {
+        // The first frame played at load; each further one is a tick.
+        const size_t frames = options->frames.value_or(player.frameCount());
+        player.playFrames(frames - 1);
+        std::fflush(stdout);
+        return 0;
+    }
+    // A movie with scripts plays on past its last frame (it loops, or its scripts decide).
+    if (!movie.hasActionScript12 && options->frame > player.frameCount()) {
         std::fprintf(stderr, "quorvi-render: %s: frame %zu is beyond the last frame (%zu)\n",
                      options->movie.c_str(), options->frame, player.frameCount());
         return 2;

@@ -1,0 +1,119 @@
+#pragma once
+// The interpreter's display host over a playing MovieInstance: script handles
+// are the instance's handles (slot and generation), pixels become twips, and
+// the outside world is kept outside: URLs and fscommands are reported as
+// trace lines, files are read only from the movie's own folder.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "swf/script/DisplayHost.h"
+#include "swf/timeline/MovieInstance.h"
+
+namespace swf {
+
+class ScriptHost final : public script::DisplayHost {
+public:
+    using TraceSink = std::function<void(std::string_view line)>;
+
+    // `movieFolder` is where the movie was loaded from; empty for a movie
+    // loaded from memory, which may read no files at all.
+    ScriptHost(MovieInstance& instance, std::string movieFolder);
+
+    void setTraceSink(TraceSink sink) { sink_ = std::move(sink); }
+    // The movie's clock, advanced by playback (getTimer, intervals).
+    void setTimeMs(double ms) { timeMs_ = ms; }
+    // Told of every clip attachMovie makes, before the script that asked gets it.
+    void setAttachHook(std::function<void(script::ClipHandle)> hook) { attachHook_ = std::move(hook); }
+
+    static script::ClipHandle toScript(ObjectHandle h) { return {h.slot, h.generation}; }
+    static ObjectHandle toInstance(script::ClipHandle h) { return {h.id, h.generation}; }
+
+    // While an unload event runs, its clip (already gone from the display
+    // list) still counts as alive, so its handlers find their object.
+    void setUnloading(script::ClipHandle clip, std::string targetPath);
+
+    // ---- script::DisplayHost
+    bool alive(script::ClipHandle clip) const override;
+    script::ClipKind kind(script::ClipHandle clip) const override;
+    script::ClipHandle root() override;
+    script::ClipHandle level(int n) override;
+    script::ClipHandle parent(script::ClipHandle clip) override;
+    script::ClipHandle childByName(script::ClipHandle parent, std::string_view name, bool caseSensitive) override;
+    std::vector<script::ClipHandle> children(script::ClipHandle parent) override;
+    std::string name(script::ClipHandle clip) override;
+    std::string exportName(script::ClipHandle clip) override;
+
+    script::HostValue getProperty(script::ClipHandle clip, script::ClipProperty p) override;
+    void setProperty(script::ClipHandle clip, script::ClipProperty p, const script::HostValue& v) override;
+
+    void gotoFrame(script::ClipHandle clip, uint32_t frame, bool play) override;
+    std::optional<uint32_t> frameOfLabel(script::ClipHandle clip, std::string_view label) override;
+    void play(script::ClipHandle clip) override;
+    void stop(script::ClipHandle clip) override;
+    void nextFrame(script::ClipHandle clip) override;
+    void prevFrame(script::ClipHandle clip) override;
+    bool isPlaying(script::ClipHandle clip) override;
+    std::vector<const ActionBlock*> frameActions(script::ClipHandle clip, uint32_t frame) override;
+
+    script::ClipHandle duplicate(script::ClipHandle clip, std::string_view name, int depth) override;
+    bool remove(script::ClipHandle clip) override;
+    script::ClipHandle createEmptyClip(script::ClipHandle parent, std::string_view name, int depth) override;
+    script::ClipHandle attach(script::ClipHandle parent, std::string_view exportName, std::string_view name,
+                              int depth) override;
+    int depth(script::ClipHandle clip) override;
+    void swapDepths(script::ClipHandle clip, int depth) override;
+    void swapWith(script::ClipHandle clip, script::ClipHandle other) override;
+    int nextHighestDepth(script::ClipHandle parent) override;
+    script::ClipHandle instanceAtDepth(script::ClipHandle parent, int depth) override;
+
+    void clearDrawing(script::ClipHandle clip) override;
+    void lineStyle(script::ClipHandle clip, std::optional<double> thickness, uint32_t rgb, double alpha,
+                   const script::HostFields& options) override;
+    void beginFill(script::ClipHandle clip, uint32_t rgb, double alpha) override;
+    void beginGradientFill(script::ClipHandle clip, const script::GradientFill& fill) override;
+    void endFill(script::ClipHandle clip) override;
+    void moveTo(script::ClipHandle clip, double x, double y) override;
+    void lineTo(script::ClipHandle clip, double x, double y) override;
+    void curveTo(script::ClipHandle clip, double cx, double cy, double x, double y) override;
+
+    script::ClipHandle createTextField(script::ClipHandle parent, std::string_view name, int depth, double x,
+                                       double y, double width, double height) override;
+    std::optional<script::HostValue> getFieldProperty(script::ClipHandle field, std::string_view name) override;
+    bool setFieldProperty(script::ClipHandle field, std::string_view name, const script::HostValue& v) override;
+    void setTextFormat(script::ClipHandle field, int begin, int end, const script::HostFields& format) override;
+    script::HostFields getTextFormat(script::ClipHandle field, int begin, int end) override;
+
+    void startDrag(script::ClipHandle clip, bool lockCenter, std::optional<script::HostRect> bounds) override;
+    void stopDrag() override;
+    bool hitTestPoint(script::ClipHandle clip, double x, double y, bool shapeFlag) override;
+    bool hitTestClip(script::ClipHandle clip, script::ClipHandle other) override;
+    script::HostRect bounds(script::ClipHandle clip, script::ClipHandle space) override;
+    script::HostPoint localToGlobal(script::ClipHandle clip, script::HostPoint p) override;
+    script::HostPoint globalToLocal(script::ClipHandle clip, script::HostPoint p) override;
+
+    void getUrl(std::string_view url, std::string_view target, script::UrlMethod method) override;
+    void loadMovie(script::ClipHandle target, std::string_view url, script::UrlMethod method) override;
+    void unloadMovie(script::ClipHandle target) override;
+    std::optional<std::string> readLocalFile(std::string_view url) override;
+    void stopAllSounds() override;
+    void toggleQuality() override;
+    void trace(std::string_view line) override;
+    double timerMs() override { return timeMs_; }
+
+private:
+    bool scriptable(ObjectHandle h) const;  // clips and text fields; shapes are not script objects
+
+    MovieInstance& instance_;
+    std::string folder_;
+    TraceSink sink_;
+    std::function<void(script::ClipHandle)> attachHook_;
+    double timeMs_ = 0;
+    script::ClipHandle unloading_;
+    std::string unloadingPath_;
+    std::unordered_map<uint16_t, std::string> exportNames_;  // character id -> first export name
+};
+
+}  // namespace swf

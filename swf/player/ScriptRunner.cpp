@@ -1,0 +1,104 @@
+#include "swf/player/ScriptRunner.h"
+
+#include "swf/script/Conversions.h"
+
+namespace swf {
+
+using namespace script;
+
+namespace {
+uint64_t key(ClipHandle h) { return uint64_t(h.id) << 32 | h.generation; }
+}  // namespace
+
+ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Limits limits)
+    : instance_(instance), host_(instance, std::move(movieFolder)) {
+    engine_ = std::make_unique<ScriptEngine>(instance.movie().header.version, host_, limits);
+    // Fields bound to a variable show its value, read when the frame is drawn.
+    instance_.setVariableSource([this](ObjectHandle clip, const std::string& variable) -> std::optional<std::string> {
+        const HostValue v = engine_->getVariable(ScriptHost::toScript(clip), variable);
+        if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+        if (const double* d = std::get_if<double>(&v)) return toUtf8(numberToString(*d));
+        if (const bool* b = std::get_if<bool>(&v)) return std::string(*b ? "true" : "false");
+        return std::nullopt;  // undefined: the field keeps its own text
+    });
+    host_.setAttachHook([this](ClipHandle clip) {
+        constructed_.insert(key(clip));
+        engine_->clipConstructed(clip);
+    });
+}
+
+ScriptRunner::~ScriptRunner() { instance_.setVariableSource({}); }
+
+const ClipEventList* ScriptRunner::clipEvents(const std::vector<uint8_t>* raw) {
+    if (!raw || raw->empty()) return nullptr;
+    auto it = clipEvents_.find(raw);
+    if (it == clipEvents_.end())
+        it = clipEvents_.emplace(raw, parseClipActions(*raw, instance_.movie().header.version)).first;
+    return it->second.handlers.empty() ? nullptr : &it->second;
+}
+
+void ScriptRunner::run(const ScriptEvent& e) {
+    const ClipHandle clip = ScriptHost::toScript(e.target);
+    auto clipEvent = [&](ClipEvent event) {
+        if (const ClipEventList* list = clipEvents(e.clipActions)) engine_->runClipEvent(clip, *list, event);
+    };
+    switch (e.kind) {
+    case ScriptEventKind::InitActions:
+        if (e.actions) engine_->runInitActions(*e.actions, clip);
+        break;
+    case ScriptEventKind::FrameActions:
+        if (e.actions) engine_->runActions(*e.actions, clip);
+        break;
+    case ScriptEventKind::Construct:
+        clipEvent(EventConstruct);
+        if (!constructed_.erase(key(clip))) engine_->clipConstructed(clip);
+        break;
+    case ScriptEventKind::Initialize:
+        clipEvent(EventInitialize);
+        break;
+    case ScriptEventKind::Load:
+        clipEvent(EventLoad);
+        engine_->callHandler(clip, "onLoad");
+        break;
+    case ScriptEventKind::EnterFrame:
+        clipEvent(EventEnterFrame);
+        engine_->callHandler(clip, "onEnterFrame");
+        break;
+    case ScriptEventKind::Unload:
+        // The clip has left the display list; for its own handlers it is still there.
+        host_.setUnloading(clip, e.targetPath);
+        clipEvent(EventUnload);
+        engine_->callHandler(clip, "onUnload");
+        host_.setUnloading({}, {});
+        break;
+    }
+}
+
+void ScriptRunner::drain() {
+    engine_->beginFrame();
+    for (int round = 0;; ++round) {
+        std::vector<ScriptEvent> events = instance_.takeScriptEvents();
+        if (events.empty()) break;
+        if (round == kMaxRoundsPerDrain) {
+            host_.trace("Scripts kept jumping between frames; the rest of this frame's scripts were skipped.");
+            break;
+        }
+        // Events queued while these run (a goto from a script) come in the next round, in order.
+        for (const ScriptEvent& e : events) run(e);
+    }
+    updateNeedsTicks();
+}
+
+void ScriptRunner::afterTick(double frameMs) {
+    timeMs_ += frameMs;
+    host_.setTimeMs(timeMs_);
+    drain();  // the tick's enterFrame events and frame actions
+    engine_->beginFrame();
+    engine_->runTimers();
+    drain();
+    if (++ticks_ % kTicksPerCollection == 0) engine_->collectGarbage();
+}
+
+void ScriptRunner::updateNeedsTicks() { instance_.setNeedsTicks(engine_->needsTicks()); }
+
+}  // namespace swf

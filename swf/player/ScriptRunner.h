@@ -1,0 +1,60 @@
+#pragma once
+// Runs a movie's ActionScript 1/2 as it plays: one engine per loaded movie,
+// fed with what the timeline queued (init and frame actions, clip events,
+// handler properties, class constructors), plus timers and collection.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "swf/player/ScriptHost.h"
+#include "swf/script/ScriptEngine.h"
+#include "swf/timeline/MovieInstance.h"
+
+namespace swf {
+
+class ScriptRunner {
+public:
+    // A cascade of script-made gotos deeper than this within one drain is cut.
+    static constexpr int kMaxRoundsPerDrain = 64;
+    // Collection runs by itself when scripts allocate; this adds one every so many ticks.
+    static constexpr uint64_t kTicksPerCollection = 120;
+
+    ScriptRunner(MovieInstance& instance, std::string movieFolder, script::Limits limits = {});
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    void setTraceSink(ScriptHost::TraceSink sink) { host_.setTraceSink(std::move(sink)); }
+
+    // Runs everything queued since the last call, and what those scripts queue.
+    void drain();
+    // After one tick: the movie's clock moves on by `frameMs`, the tick's
+    // events run, then due timers; the instance learns whether scripts want
+    // ticks of their own.
+    void afterTick(double frameMs);
+
+    script::ScriptEngine& engine() { return *engine_; }
+
+private:
+    void run(const ScriptEvent& event);
+    const script::ClipEventList* clipEvents(const std::vector<uint8_t>* raw);
+    void updateNeedsTicks();
+
+    MovieInstance& instance_;
+    ScriptHost host_;
+    std::unique_ptr<script::ScriptEngine> engine_;
+    // Parsed once per record: the engine caches decoded code by the address of
+    // the bytes, so each list must live as long as the engine.
+    std::unordered_map<const std::vector<uint8_t>*, script::ClipEventList> clipEvents_;
+    // Clips attachMovie made whose class constructor already ran (the script
+    // that attached them uses them at once); their Construct event skips it.
+    std::unordered_set<uint64_t> constructed_;
+    double timeMs_ = 0;
+    uint64_t ticks_ = 0;
+};
+
+}  // namespace swf

@@ -1,0 +1,192 @@
+// Calling functions: frames for byte code functions, native calls, `new`.
+
+#include <cmath>
+
+#include "swf/script/Conversions.h"
+#include "swf/script/Vm.h"
+
+namespace swf::script {
+
+namespace {
+
+// Restores the VM's stacks when a call ends, however it ends.
+struct FrameScope {
+    FrameScope(std::vector<CallFrame*>& frames, CallFrame* f, uint32_t& sp, uint32_t& regTop, int& depth)
+        : frames_(frames), sp_(sp), regTop_(regTop), depth_(depth), savedSp_(sp), savedRegTop_(regTop) {
+        frames_.push_back(f);
+        ++depth_;
+    }
+    ~FrameScope() {
+        frames_.pop_back();
+        sp_ = savedSp_;
+        regTop_ = savedRegTop_;
+        --depth_;
+    }
+    std::vector<CallFrame*>& frames_;
+    uint32_t& sp_;
+    uint32_t& regTop_;
+    int& depth_;
+    uint32_t savedSp_, savedRegTop_;
+};
+
+}  // namespace
+
+Value Vm::call(Value fn, Value self, std::span<const Value> args) {
+    FunctionObject* f = asFunction(fn);
+    if (!f) return Value();
+    DepthScope unsafe(unsafeDepth_);
+    return invoke(f, self, args, nullptr, false);
+}
+
+Value Vm::callMethod(Value obj, String* name, std::span<const Value> args) {
+    Value fn = getMember(obj, name);
+    if (!asFunction(fn)) return Value();
+    TempRoot keep(*this, fn);
+    return call(fn, obj, args);
+}
+
+Value Vm::construct(Value ctor, std::span<const Value> args) {
+    FunctionObject* f = asFunction(ctor);
+    if (!f) return Value();
+    Value protoV = getMember(ctor, names_.prototype);
+    Object* proto = protoV.isObject() ? protoV.asObject() : objectProto;
+    Object* obj = newObject(proto);
+    TempRoot keep(*this, Value::object(obj));
+    obj->props.add(names_.constructor2, ctor, DontEnum);
+    if (version_ < 6) obj->props.add(names_.constructor, ctor, DontEnum);
+    if (f->native) {
+        if (f->constructor) {
+            DepthScope unsafe(unsafeDepth_);
+            Value made = f->constructor(*this, Value::object(obj), args);
+            if (made.isObject() && made.asObject() != obj) {
+                Object* m = made.asObject();
+                if (m->kind != ObjectKind::Clip) m->proto = proto;
+                return made;
+            }
+            return Value::object(obj);
+        }
+        DepthScope unsafe(unsafeDepth_);
+        f->native(*this, Value::object(obj), args);
+        return Value::object(obj);
+    }
+    invoke(f, Value::object(obj), args, proto, true);
+    return Value::object(obj);
+}
+
+Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool) {
+    if (fn->native) return fn->native(*this, self, args);
+    if (!fn->code) return Value();
+    if (callDepth_ >= limits_.maxCallDepth)
+        fail("Script stopped: more than " + std::to_string(limits_.maxCallDepth) + " nested calls");
+    if ((++timeCheckCounter_ & 255) == 0) checkTime();
+    const FunctionCode& code = *fn->code;
+    uint32_t regCount = code.v2 ? std::max<uint32_t>(code.registerCount, 1) : 4;
+    auto argc = static_cast<uint32_t>(args.size());
+    if (static_cast<uint64_t>(regTop_) + regCount + argc > regCapacity_)
+        fail("Script stopped: the call stack overflowed");
+
+    CallFrame f;
+    f.code = &code.body;
+    f.owner = &fn->owner;
+    f.regs = &regArea_[regTop_];
+    f.regCount = regCount;
+    f.args = f.regs + regCount;
+    f.argc = argc;
+    for (uint32_t i = 0; i < regCount; ++i) f.regs[i] = Value();
+    for (uint32_t i = 0; i < argc; ++i) f.args[i] = args[i];
+    f.callee = fn;
+    f.caller = frames_.empty() || !frames_.back()->callee ? Value::null() : Value::object(frames_.back()->callee);
+    f.thisValue = self.isObject() ? self : (fn->definedOn ? Value::object(fn->definedOn) : self);
+    f.scope = &fn->scope;
+    f.target = f.originalTarget = fn->definedOn;
+    f.home = home;
+    f.pool = fn->pool;
+    f.isFunction = true;
+    FrameScope scope(frames_, &f, sp_, regTop_, callDepth_);
+    regTop_ += regCount + argc;
+    f.stackBase = sp_;
+
+    if (code.v2) {
+        uint32_t r = 1;
+        // Registers from 1 in this order, each only when its flag asks for it.
+        auto preload = [&](Value v) {
+            if (r < regCount) f.regs[r++] = v;
+        };
+        const uint16_t flags = code.flags;
+        if ((flags & PreloadThis) && !(flags & SuppressThis)) preload(f.thisValue);
+        if ((flags & PreloadArguments) && !(flags & SuppressArguments)) preload(getArguments(f));
+        if ((flags & PreloadSuper) && !(flags & SuppressSuper)) preload(getSuper(f));
+        if (flags & PreloadRoot) preload(Value::object(rootObject()));
+        if (flags & PreloadParent) {
+            Value parent;
+            if (ClipObject* c = f.target && f.target->kind == ObjectKind::Clip ? static_cast<ClipObject*>(f.target) : nullptr)
+                parent = Value::object(clipObject(host_.parent(c->handle)));
+            preload(parent);
+        }
+        if (flags & PreloadGlobal) preload(Value::object(global));
+        for (size_t i = 0; i < code.params.size(); ++i) {
+            Value v = i < argc ? f.args[i] : Value();
+            uint8_t reg = code.paramRegisters[i];
+            if (reg != 0) {
+                if (reg < regCount) f.regs[reg] = v;
+            } else {
+                if (!f.locals) f.locals = newObject(nullptr);
+                f.locals->props.add(code.params[i], v, 0);
+            }
+        }
+    } else {
+        f.locals = newObject(nullptr);
+        for (size_t i = 0; i < code.params.size(); ++i) {
+            Value v = i < argc ? f.args[i] : Value();
+            if (Property* p = f.locals->props.find(code.params[i])) p->value = v;
+            else f.locals->props.add(code.params[i], v, 0);
+        }
+    }
+    if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
+    run(f, 0, static_cast<uint32_t>(f.code->instrs.size()));
+    return f.result;
+}
+
+Value Vm::getArguments(CallFrame& f) {
+    if (!f.argumentsObject) {
+        ArrayObject* a = newArray();
+        f.argumentsObject = a;
+        a->items.assign(f.args, f.args + f.argc);
+        a->props.add(names_.callee, Value::object(f.callee), DontEnum);
+        a->props.add(names_.caller, f.caller, DontEnum);
+    }
+    return Value::object(f.argumentsObject);
+}
+
+Value Vm::getSuper(CallFrame& f) {
+    Object* home = f.home;
+    if (!home && f.thisValue.isObject()) home = f.thisValue.asObject()->proto;
+    if (!home) return Value();
+    Property* p = nullptr;
+    Value ctor;
+    if (findInChain(home, names_.constructor2, &p)) ctor = p->value;
+    else if (home->proto && findInChain(home->proto, names_.constructor, &p)) ctor = p->value;
+    auto* s = heap_.make<SuperObject>(home->proto, f.thisValue, ctor);
+    trackCell();
+    return Value::object(s);
+}
+
+void Vm::runCode(std::shared_ptr<const Code> code, Object* target) {
+    if (!code) return;
+    if (static_cast<uint64_t>(regTop_) + 4 > regCapacity_) fail("Script stopped: the call stack overflowed");
+    CallFrame f;
+    f.code = code.get();
+    f.owner = &code;
+    f.regs = &regArea_[regTop_];
+    f.regCount = 4;
+    for (uint32_t i = 0; i < 4; ++i) f.regs[i] = Value();
+    f.thisValue = Value::object(target);
+    f.target = f.originalTarget = target;
+    f.caller = Value::null();
+    FrameScope scope(frames_, &f, sp_, regTop_, callDepth_);
+    regTop_ += 4;
+    f.stackBase = sp_;
+    run(f, 0, static_cast<uint32_t>(code->instrs.size()));
+}
+
+}  // namespace swf::script

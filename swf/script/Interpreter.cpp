@@ -1,0 +1,559 @@
+// The interpreter loop: one switch over decoded instructions.
+
+#include <algorithm>
+#include <cmath>
+
+#include "swf/script/Conversions.h"
+#include "swf/script/Vm.h"
+
+namespace swf::script {
+
+namespace {
+
+constexpr int kMaxBlockNesting = 64;  // with and try blocks inside one another
+
+struct NestScope {
+    explicit NestScope(int& n) : n_(n) { ++n_; }
+    ~NestScope() { --n_; }
+    int& n_;
+};
+
+ClipHandle handleOf(Object* o) {
+    return o && o->kind == ObjectKind::Clip ? static_cast<ClipObject*>(o)->handle : ClipHandle{};
+}
+
+}  // namespace
+
+void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
+    const Code& code = *f.code;
+    const Instr* instrs = code.instrs.data();
+    const uint32_t base = f.stackBase;
+    Value* const stack = stack_.get();
+    auto pop = [&]() __attribute__((always_inline)) -> Value { return sp_ > base ? stack[--sp_] : Value(); };
+    auto push = [&](Value v) __attribute__((always_inline)) {
+        if (sp_ >= limits_.maxStack) fail("Script stopped: the value stack overflowed");
+        stack[sp_++] = v;
+    };
+    auto pushBool = [&](bool b) { push(version_ < 5 ? Value::number(b ? 1 : 0) : Value::boolean(b)); };
+    auto num4 = [&](Value v) {  // SWF 4 arithmetic reads non-numeric strings as 0
+        if (version_ < 5 && v.isString()) return stringToNumberSwf4(v.asString()->text);
+        return toNumber(v);
+    };
+    auto targetClip = [&]() { return handleOf(f.target); };
+    // Pops a count and that many values, leaving them on the stack first argument first.
+    auto popArgs = [&](uint32_t& first) -> std::span<const Value> {
+        double n = toNumber(pop());
+        uint32_t avail = sp_ - base;
+        uint32_t count = n > 0 ? static_cast<uint32_t>(std::min<double>(n, avail)) : 0;
+        first = sp_ - count;
+        std::reverse(stack + first, stack + sp_);
+        return {stack + first, count};
+    };
+    auto safePoint = [&]() {
+        if ((++timeCheckCounter_ & 1023) == 0) checkTime();
+        if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
+    };
+
+    while (!f.done && f.pc >= begin && f.pc < end) {
+        const uint32_t at = f.pc;
+        const Instr& in = instrs[f.pc++];
+        switch (in.op) {
+        case Op::End: f.done = true; break;
+        case Op::Nop: break;
+
+        // ---- timeline control (SWF 3)
+        case Op::NextFrame: host_.nextFrame(targetClip()); break;
+        case Op::PrevFrame: host_.prevFrame(targetClip()); break;
+        case Op::Play: host_.play(targetClip()); break;
+        case Op::Stop: host_.stop(targetClip()); break;
+        case Op::ToggleQuality: host_.toggleQuality(); break;
+        case Op::StopSounds: host_.stopAllSounds(); break;
+        case Op::GotoFrame: host_.gotoFrame(targetClip(), in.u16, false); break;
+        case Op::GoToLabel: {
+            ClipHandle c = targetClip();
+            if (auto frame = host_.frameOfLabel(c, toUtf8(Value::string(code.strings[in.a]))))
+                host_.gotoFrame(c, *frame, false);
+            break;
+        }
+        case Op::GetUrl: doGetUrl(f, code.strings[in.a]->text, code.strings[in.b]->text, 0); break;
+        case Op::WaitForFrame:
+        case Op::WaitForFrame2: {
+            double frame = in.op == Op::WaitForFrame ? in.u16 : -1;
+            if (in.op == Op::WaitForFrame2) {
+                Value fv = pop();
+                frame = toNumber(fv) - 1;
+            }
+            HostValue loaded = host_.getProperty(targetClip(), ClipProperty::FramesLoaded);
+            double n = std::holds_alternative<double>(loaded) ? std::get<double>(loaded) : 0;
+            if (!(frame < n)) f.pc = in.a;
+            break;
+        }
+        case Op::SetTarget: setTarget(f, code.strings[in.a]->text); break;
+        case Op::SetTarget2: {
+            Value t = pop();
+            if (t.isObject()) f.target = t.asObject();
+            else setTarget(f, toString(t)->text);
+            break;
+        }
+
+        // ---- stack
+        case Op::Push: {
+            const PushItem* item = code.pushes.data() + in.a;
+            for (uint32_t i = 0; i < in.b; ++i, ++item) {
+                switch (item->kind) {
+                case PushItem::Literal: push(item->value); break;
+                case PushItem::Register: push(item->index < f.regCount ? f.regs[item->index] : Value()); break;
+                case PushItem::Pool:
+                    push(f.pool && item->index < f.pool->size() ? Value::string((*f.pool)[item->index]) : Value());
+                    break;
+                }
+            }
+            break;
+        }
+        case Op::Pop: pop(); break;
+        case Op::PushDuplicate: {
+            Value v = sp_ > base ? stack[sp_ - 1] : Value();
+            push(v);
+            break;
+        }
+        case Op::StackSwap: {
+            Value a = pop(), b = pop();
+            push(a);
+            push(b);
+            break;
+        }
+        case Op::StoreRegister:
+            if (in.u8 < f.regCount) f.regs[in.u8] = sp_ > base ? stack[sp_ - 1] : Value();
+            break;
+        case Op::ConstantPool: f.pool = &code.pools[in.a]; break;
+
+        // ---- arithmetic and logic
+        case Op::Add: { Value b = pop(), a = pop(); push(Value::number(num4(a) + num4(b))); break; }
+        case Op::Subtract: { Value b = pop(), a = pop(); push(Value::number(num4(a) - num4(b))); break; }
+        case Op::Multiply: { Value b = pop(), a = pop(); push(Value::number(num4(a) * num4(b))); break; }
+        case Op::Divide: {
+            Value b = pop(), a = pop();
+            double y = num4(b), x = num4(a);
+            if (y == 0 && version_ < 5) push(str("#ERROR#"));
+            else push(Value::number(x / y));
+            break;
+        }
+        case Op::Modulo: { Value b = pop(), a = pop(); push(Value::number(std::fmod(toNumber(a), toNumber(b)))); break; }
+        case Op::Equals: { Value b = pop(), a = pop(); pushBool(num4(a) == num4(b)); break; }
+        case Op::Less: { Value b = pop(), a = pop(); pushBool(num4(a) < num4(b)); break; }
+        case Op::And: { Value b = pop(), a = pop(); pushBool(toBoolean(a) && toBoolean(b)); break; }
+        case Op::Or: { Value b = pop(), a = pop(); pushBool(toBoolean(a) || toBoolean(b)); break; }
+        case Op::Not: pushBool(!toBoolean(pop())); break;
+        case Op::Add2: {
+            Value b = pop(), a = pop();
+            if (a.isNumber() && b.isNumber()) push(Value::number(a.asNumber() + b.asNumber()));
+            else push(add(a, b));
+            break;
+        }
+        case Op::Less2: {
+            Value b = pop(), a = pop();
+            if (a.isNumber() && b.isNumber()) push(Value::boolean(a.asNumber() < b.asNumber()));
+            else push(less(a, b));
+            break;
+        }
+        case Op::Greater: {
+            Value b = pop(), a = pop();
+            if (a.isNumber() && b.isNumber()) { push(Value::boolean(a.asNumber() > b.asNumber())); break; }
+            Value r = less(b, a);
+            push(r.isUndefined() ? Value::boolean(false) : r);
+            break;
+        }
+        case Op::Equals2: { Value b = pop(), a = pop(); push(Value::boolean(equals(a, b))); break; }
+        case Op::StrictEquals: { Value b = pop(), a = pop(); push(Value::boolean(strictEquals(a, b))); break; }
+        case Op::Increment: push(Value::number(toNumber(pop()) + 1)); break;
+        case Op::Decrement: push(Value::number(toNumber(pop()) - 1)); break;
+        case Op::ToInteger: push(Value::number(toInteger(toNumber(pop())))); break;
+        case Op::ToNumber: push(Value::number(toNumber(pop()))); break;
+        case Op::ToString: push(Value::string(toString(pop()))); break;
+        case Op::TypeOf: push(Value::string(typeOf(pop()))); break;
+        case Op::BitAnd: { int32_t b = toInt32(pop()), a = toInt32(pop()); push(Value::number(a & b)); break; }
+        case Op::BitOr: { int32_t b = toInt32(pop()), a = toInt32(pop()); push(Value::number(a | b)); break; }
+        case Op::BitXor: { int32_t b = toInt32(pop()), a = toInt32(pop()); push(Value::number(a ^ b)); break; }
+        case Op::BitLShift: {
+            int32_t b = toInt32(pop()), a = toInt32(pop());
+            push(Value::number(static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31))));
+            break;
+        }
+        case Op::BitRShift: { int32_t b = toInt32(pop()), a = toInt32(pop()); push(Value::number(a >> (b & 31))); break; }
+        case Op::BitURShift: {
+            int32_t b = toInt32(pop()), a = toInt32(pop());
+            push(Value::number(static_cast<uint32_t>(a) >> (b & 31)));
+            break;
+        }
+
+        // ---- strings
+        case Op::StringEquals: { Value b = pop(), a = pop(); pushBool(toString(a)->text == toString(b)->text); break; }
+        case Op::StringLess: { Value b = pop(), a = pop(); pushBool(toString(a)->text < toString(b)->text); break; }
+        case Op::StringGreater: { Value b = pop(), a = pop(); pushBool(toString(a)->text > toString(b)->text); break; }
+        case Op::StringLength:
+        case Op::MBStringLength: push(Value::number(static_cast<double>(toString(pop())->length()))); break;
+        case Op::StringAdd: {
+            Value b = pop(), a = pop();
+            String* sa = toString(a);
+            TempRoot keep(*this, Value::string(sa));
+            String* sb = toString(b);
+            checkString(sa->length() + sb->length());
+            push(Value::string(newString(sa->text + sb->text)));
+            break;
+        }
+        case Op::StringExtract:
+        case Op::MBStringExtract: {
+            double count = toInteger(toNumber(pop()));
+            double index = toInteger(toNumber(pop())) - 1;
+            String* s = toString(pop());
+            double len = static_cast<double>(s->length());
+            if (index < 0) index = 0;
+            if (index > len) index = len;
+            if (count < 0 || index + count > len) count = len - index;
+            push(Value::string(newString(s->text.substr(static_cast<size_t>(index), static_cast<size_t>(count)))));
+            break;
+        }
+        case Op::CharToAscii:
+        case Op::MBCharToAscii: {
+            String* s = toString(pop());
+            push(s->text.empty() ? Value::number(0) : Value::number(s->text[0]));
+            break;
+        }
+        case Op::AsciiToChar:
+        case Op::MBAsciiToChar: {
+            auto c = static_cast<char16_t>(toInt32(pop()) & 0xFFFF);
+            push(Value::string(newString(c ? std::u16string(1, c) : std::u16string())));
+            break;
+        }
+
+        // ---- variables and properties
+        case Op::GetVariable: {
+            Value name = pop();
+            push(getVariable(f, toString(name)));
+            break;
+        }
+        case Op::SetVariable: {
+            Value v = pop(), name = pop();
+            TempRoot keep(*this, v);
+            setVariable(f, toString(name), v);
+            break;
+        }
+        case Op::DefineLocal: {
+            Value v = pop(), name = pop();
+            TempRoot keep(*this, v);
+            String* k = key(toString(name));
+            Object* holder = f.isFunction ? (f.locals ? f.locals : (f.locals = newObject(nullptr))) : f.target;
+            if (holder == f.locals && f.isFunction) {
+                if (Property* p = holder->props.find(k)) p->value = v;
+                else holder->props.add(k, v, 0);
+            } else if (holder) {
+                setMember(Value::object(holder), k, v);
+            }
+            break;
+        }
+        case Op::DefineLocal2: {
+            String* k = key(toString(pop()));
+            Object* holder = f.isFunction ? (f.locals ? f.locals : (f.locals = newObject(nullptr))) : f.target;
+            if (holder && !holder->props.find(k)) {
+                if (holder == f.locals) holder->props.add(k, Value(), 0);
+                else if (!hasProperty(holder, k)) setMember(Value::object(holder), k, Value());
+            }
+            break;
+        }
+        case Op::GetMember: {
+            Value name = pop(), obj = pop();
+            if (name.isNumber()) {
+                if (ArrayObject* a = asArray(obj)) {
+                    double d = name.asNumber();
+                    if (d >= 0 && d < static_cast<double>(a->items.size()) && d == std::floor(d)) {
+                        push(a->items[static_cast<size_t>(d)]);
+                        break;
+                    }
+                }
+            }
+            push(getMember(obj, key(toString(name))));
+            break;
+        }
+        case Op::SetMember: {
+            Value v = pop(), name = pop(), obj = pop();
+            if (name.isNumber()) {
+                if (ArrayObject* a = asArray(obj)) {
+                    double d = name.asNumber();
+                    if (d >= 0 && d < static_cast<double>(a->items.size()) && d == std::floor(d) && !a->watches) {
+                        a->items[static_cast<size_t>(d)] = v;
+                        break;
+                    }
+                }
+            }
+            TempRoot k1(*this, v), k2(*this, obj);
+            setMember(obj, key(toString(name)), v);
+            break;
+        }
+        case Op::Delete: {
+            Value name = pop(), obj = pop();
+            push(Value::boolean(deleteMember(obj, key(toString(name)))));
+            break;
+        }
+        case Op::Delete2: {
+            String* k = key(toString(pop()));
+            bool done = false;
+            for (auto it = f.withs.rbegin(); it != f.withs.rend() && !done; ++it)
+                if (findOwn(*it, k)) { push(Value::boolean(deleteMember(Value::object(*it), k))); done = true; }
+            if (!done && f.locals && findOwn(f.locals, k)) {
+                push(Value::boolean(deleteMember(Value::object(f.locals), k)));
+                done = true;
+            }
+            if (!done && f.scope) {
+                for (Object* o : *f.scope) {
+                    if (findOwn(o, k)) { push(Value::boolean(deleteMember(Value::object(o), k))); done = true; break; }
+                }
+            }
+            if (!done && f.target && findOwn(f.target, k)) {
+                push(Value::boolean(deleteMember(Value::object(f.target), k)));
+                done = true;
+            }
+            if (!done) push(Value::boolean(findOwn(global, k) ? deleteMember(Value::object(global), k) : false));
+            break;
+        }
+        case Op::GetProperty: {
+            Value index = pop(), target = pop();
+            Object* t = targetOf(f, target);
+            double i = toNumber(index);
+            if (!t || !(i >= 0 && i < kClipPropertyCount)) { push(Value()); break; }
+            bool found = false;
+            Value v = getClipMember(t->kind == ObjectKind::Clip ? static_cast<ClipObject*>(t) : nullptr,
+                                    names_.clipProperty[static_cast<int>(i)], found);
+            push(v);
+            break;
+        }
+        case Op::SetProperty: {
+            Value v = pop(), index = pop(), target = pop();
+            Object* t = targetOf(f, target);
+            double i = toNumber(index);
+            if (t && t->kind == ObjectKind::Clip && i >= 0 && i < kClipPropertyCount)
+                setClipMember(static_cast<ClipObject*>(t), names_.clipProperty[static_cast<int>(i)], v);
+            break;
+        }
+        case Op::TargetPath: {
+            Value v = pop();
+            push(asClip(v) ? Value::string(targetPath(v.asObject())) : Value());
+            break;
+        }
+
+        // ---- objects
+        case Op::InitArray: {
+            double n = toNumber(pop());
+            uint32_t avail = sp_ - base;
+            uint32_t count = n > 0 ? static_cast<uint32_t>(std::min<double>(n, avail)) : 0;
+            ArrayObject* a = newArray();
+            a->items.resize(count);
+            for (uint32_t i = 0; i < count; ++i) a->items[i] = pop();
+            noteBytes(count * sizeof(Value));
+            push(Value::object(a));
+            break;
+        }
+        case Op::InitObject: {
+            double n = toNumber(pop());
+            uint32_t avail = (sp_ - base) / 2;
+            uint32_t count = n > 0 ? static_cast<uint32_t>(std::min<double>(n, avail)) : 0;
+            Object* o = newObject();
+            TempRoot keep(*this, Value::object(o));
+            for (uint32_t i = 0; i < count; ++i) {
+                Value v = pop(), name = pop();
+                setMember(Value::object(o), key(toString(name)), v);
+            }
+            push(Value::object(o));
+            break;
+        }
+        case Op::Enumerate:
+        case Op::Enumerate2: {
+            Value obj = in.op == Op::Enumerate ? getVariable(f, toString(pop())) : pop();
+            std::vector<String*> names;
+            enumerate(obj, names);
+            push(Value::null());
+            for (auto it = names.rbegin(); it != names.rend(); ++it) push(Value::string(*it));
+            break;
+        }
+        case Op::InstanceOf: { Value c = pop(), o = pop(); push(Value::boolean(instanceOf(o, c))); break; }
+        case Op::CastOp: {
+            Value o = pop(), c = pop();
+            push(instanceOf(o, c) ? o : Value::null());
+            break;
+        }
+        case Op::Extends: {
+            Value superclass = pop(), subclass = pop();
+            if (!asFunction(subclass) || !asFunction(superclass)) break;
+            Value superProto = getMember(superclass, names_.prototype);
+            Object* proto = newObject(superProto.isObject() ? superProto.asObject() : objectProto);
+            proto->props.add(names_.constructor2, superclass, DontEnum);
+            if (version_ < 6) proto->props.add(names_.constructor, superclass, DontEnum);
+            setMember(subclass, names_.prototype, Value::object(proto));
+            break;
+        }
+        case Op::ImplementsOp: {
+            Value ctor = pop();
+            uint32_t first = 0;
+            std::span<const Value> ifaces = popArgs(first);
+            Value proto = getMember(ctor, names_.prototype);
+            if (proto.isObject()) {
+                ArrayObject* list = newArray();
+                list->items.assign(ifaces.begin(), ifaces.end());
+                proto.asObject()->props.remove(atom("__implements__"));
+                proto.asObject()->props.add(atom("__implements__"), Value::object(list), DontEnum);
+            }
+            sp_ = first;
+            break;
+        }
+
+        // ---- calls
+        case Op::CallFunction: {
+            Value name = pop();
+            uint32_t first = 0;
+            std::span<const Value> args = popArgs(first);
+            Value fn = getVariable(f, toString(name));
+            Value r;
+            if (FunctionObject* fo = asFunction(fn))
+                r = fo->native ? fo->native(*this, Value(), args) : invoke(fo, Value(), args, nullptr, false);
+            sp_ = first;
+            push(r);
+            break;
+        }
+        case Op::CallMethod: {
+            Value name = pop(), obj = pop();
+            uint32_t first = 0;
+            std::span<const Value> args = popArgs(first);
+            Value r = callMethodValue(obj, name, args);
+            sp_ = first;
+            push(r);
+            break;
+        }
+        case Op::NewObject: {
+            Value name = pop();
+            uint32_t first = 0;
+            std::span<const Value> args = popArgs(first);
+            Value ctor = getVariable(f, toString(name));
+            Value r = construct(ctor, args);
+            sp_ = first;
+            push(r);
+            break;
+        }
+        case Op::NewMethod: {
+            Value name = pop(), obj = pop();
+            uint32_t first = 0;
+            std::span<const Value> args = popArgs(first);
+            Value ctor = name.isUndefined() || (name.isString() && name.asString()->text.empty())
+                             ? obj
+                             : getMember(obj, key(toString(name)));
+            Value r = construct(ctor, args);
+            sp_ = first;
+            push(r);
+            break;
+        }
+        case Op::Return:
+            f.result = pop();
+            f.done = true;
+            break;
+        case Op::DefineFunction:
+        case Op::DefineFunction2: {
+            const FunctionCode& fc = *code.functions[in.a];
+            FunctionObject* fn = newFunction(fc, *f.owner, f);
+            if (fc.name->text.empty()) {
+                push(Value::object(fn));
+            } else if (f.isFunction) {
+                if (!f.locals) f.locals = newObject(nullptr);
+                TempRoot keep(*this, Value::object(fn));
+                if (Property* p = f.locals->props.find(fc.name)) p->value = Value::object(fn);
+                else f.locals->props.add(fc.name, Value::object(fn), 0);
+            } else if (f.target) {
+                TempRoot keep(*this, Value::object(fn));
+                setMember(Value::object(f.target), fc.name, Value::object(fn));
+            }
+            break;
+        }
+        case Op::Call: {
+            Value frame = pop();
+            callFrameActions(f, frame);
+            break;
+        }
+
+        // ---- branches and blocks
+        case Op::Jump:
+            f.pc = in.a;
+            if (in.a <= at) safePoint();
+            break;
+        case Op::If:
+            if (toBoolean(pop())) {
+                f.pc = in.a;
+                if (in.a <= at) safePoint();
+            }
+            break;
+        case Op::With: {
+            Value v = pop();
+            Object* o = toObject(v);
+            uint32_t blockEnd = std::max(in.b, f.pc);
+            if (f.blockNesting >= kMaxBlockNesting) fail("Script stopped: blocks nested too deeply");
+            NestScope nest(f.blockNesting);
+            if (o) f.withs.push_back(o);
+            size_t depth = f.withs.size();
+            run(f, f.pc, blockEnd);
+            if (o && f.withs.size() == depth) f.withs.pop_back();
+            break;
+        }
+        case Op::Try: runTry(f, code.tries[in.a]); break;
+        case Op::Throw: throwValue(pop());
+
+        // ---- display list
+        case Op::CloneSprite: {
+            double depth = toNumber(pop());
+            String* name = toString(pop());
+            Object* src = targetOf(f, pop());
+            if (ClipHandle h = handleOf(src); h.valid())
+                host_.duplicate(h, toUtf8(Value::string(name)), static_cast<int>(toInteger(depth)) - 16384);
+            break;
+        }
+        case Op::RemoveSprite: {
+            Object* t = targetOf(f, pop());
+            if (ClipHandle h = handleOf(t); h.valid()) host_.remove(h);
+            break;
+        }
+        case Op::StartDrag: {
+            Object* t = targetOf(f, pop());
+            bool lock = toBoolean(pop());
+            bool constrain = toBoolean(pop());
+            std::optional<HostRect> rect;
+            if (constrain) {
+                HostRect r;
+                r.yMax = toNumber(pop());
+                r.xMax = toNumber(pop());
+                r.yMin = toNumber(pop());
+                r.xMin = toNumber(pop());
+                rect = r;
+            }
+            if (ClipHandle h = handleOf(t); h.valid()) host_.startDrag(h, lock, rect);
+            break;
+        }
+        case Op::EndDrag: host_.stopDrag(); break;
+        case Op::GetUrl2: {
+            Value target = pop(), url = pop();
+            doGetUrl(f, toString(url)->text, toString(target)->text, in.u8, target);
+            break;
+        }
+        case Op::GotoFrame2: gotoFrame2(f, pop(), (in.u8 & 1) != 0, in.u8 & 2 ? in.u16 : 0); break;
+
+        // ---- misc
+        case Op::Trace: {
+            Value v = pop();
+            host_.trace(v.isUndefined() ? std::string("undefined") : toUtf8(v));
+            break;
+        }
+        case Op::GetTime: push(Value::number(std::floor(host_.timerMs()))); break;
+        case Op::RandomNumber: {
+            double max = toInteger(toNumber(pop()));
+            push(Value::number(max > 0 ? std::floor(random() * max) : 0));
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace swf::script

@@ -1,0 +1,134 @@
+#include "swf/script/ScriptEngine.h"
+
+#include "swf/script/Conversions.h"
+
+namespace swf::script {
+
+ScriptEngine::ScriptEngine(int swfVersion, DisplayHost& host, Limits limits) : vm_(swfVersion, host, limits) {}
+
+template <class F>
+void ScriptEngine::guarded(F&& body) {
+    if (!frameStarted_) vm_.beginScriptTime();
+    try {
+        body();
+    } catch (const ScriptAbort& abort) {
+        vm_.host().trace(abort.message);
+    } catch (const ScriptThrow&) {
+        // An exception nobody caught ends the script that threw it.
+    }
+    vm_.collectIfDue();
+}
+
+void ScriptEngine::beginFrame() {
+    vm_.beginScriptTime();
+    frameStarted_ = true;
+}
+
+void ScriptEngine::runBytes(const std::vector<uint8_t>& bytes, ClipHandle clip) {
+    guarded([&] {
+        Object* target = vm_.clipObject(clip);
+        if (!target) return;
+        vm_.runCode(vm_.codeFor(bytes), target);
+    });
+}
+
+void ScriptEngine::runActions(const ActionBlock& block, ClipHandle clip) { runBytes(block.bytes, clip); }
+
+void ScriptEngine::runInitActions(const ActionBlock& block, ClipHandle clip) { runBytes(block.bytes, clip); }
+
+void ScriptEngine::runClipEvent(ClipHandle clip, const ClipEventList& list, ClipEvent event, uint8_t keyCode) {
+    for (const ClipEventHandler& h : list.handlers) {
+        if (!(h.events & event)) continue;
+        if (event == EventKeyPress && h.keyCode != keyCode) continue;
+        runBytes(h.actions, clip);
+    }
+}
+
+bool ScriptEngine::callHandler(ClipHandle clip, std::string_view name, std::span<const HostValue> args) {
+    bool called = false;
+    guarded([&] {
+        Object* o = vm_.clipObject(clip);
+        if (!o) return;
+        Value self = Value::object(o);
+        Value fn = vm_.getMember(self, vm_.atom(fromUtf8(name)));
+        if (!asFunction(fn)) return;
+        Vm::TempRoot keep(vm_, fn);
+        std::vector<Value> values;
+        for (const HostValue& a : args) values.push_back(vm_.fromHostValue(a));
+        called = true;
+        vm_.call(fn, self, values);
+    });
+    return called;
+}
+
+void ScriptEngine::clipConstructed(ClipHandle clip) {
+    guarded([&] {
+        Object* o = vm_.clipObject(clip);
+        if (!o) return;
+        std::string exportName = vm_.host().exportName(clip);
+        if (exportName.empty()) return;
+        auto it = vm_.registeredClasses.find(vm_.atom(fromUtf8(exportName)));
+        if (it == vm_.registeredClasses.end()) return;
+        Value proto = vm_.getMember(it->second, vm_.names().prototype);
+        if (proto.isObject()) o->proto = proto.asObject();
+        vm_.call(it->second, Value::object(o), {});
+    });
+}
+
+void ScriptEngine::runTimers() {
+    double now = vm_.host().timerMs();
+    std::vector<int> due;
+    for (const Timer& t : vm_.timers) if (t.dueMs <= now) due.push_back(t.id);
+    for (int id : due) {
+        auto it = std::find_if(vm_.timers.begin(), vm_.timers.end(), [&](const Timer& t) { return t.id == id; });
+        if (it == vm_.timers.end()) continue;  // cleared by an earlier callback
+        Timer t = *it;
+        if (t.repeat) it->dueMs = std::max(it->dueMs + t.intervalMs, now + 1);
+        else vm_.timers.erase(it);
+        guarded([&] {
+            Vm::TempRoot k1(vm_, t.function), k2(vm_, t.object);
+            for (const Value& a : t.args) vm_.tempRoots().push_back(a);
+            struct Pop { Vm& vm; size_t n; ~Pop() { vm.tempRoots().resize(vm.tempRoots().size() - n); } } pop{vm_, t.args.size()};
+            if (asFunction(t.function)) vm_.call(t.function, Value(), t.args);
+            else vm_.callMethod(t.object, t.method, t.args);
+        });
+    }
+}
+
+bool ScriptEngine::needsTicks() {
+    if (!vm_.timers.empty()) return true;
+    String* onEnterFrame = vm_.atom("onEnterFrame");
+    for (ClipObject* c : vm_.liveClips())
+        if (asFunction(vm_.getMember(Value::object(c), onEnterFrame))) return true;
+    return false;
+}
+
+void ScriptEngine::collectGarbage() { vm_.collectGarbage(); }
+
+HostValue ScriptEngine::getVariable(ClipHandle base, std::string_view path) {
+    HostValue out;
+    guarded([&] {
+        Object* o = vm_.clipObject(base);
+        if (!o) return;
+        CallFrame f;
+        f.target = f.originalTarget = o;
+        f.thisValue = Value::object(o);
+        out = vm_.toHostValue(vm_.getVariable(f, vm_.newString(fromUtf8(path))));
+    });
+    return out;
+}
+
+void ScriptEngine::setVariable(ClipHandle base, std::string_view path, const HostValue& value) {
+    guarded([&] {
+        Object* o = vm_.clipObject(base);
+        if (!o) return;
+        CallFrame f;
+        f.target = f.originalTarget = o;
+        f.thisValue = Value::object(o);
+        Value v = vm_.fromHostValue(value);
+        Vm::TempRoot keep(vm_, v);
+        vm_.setVariable(f, vm_.newString(fromUtf8(path)), v);
+    });
+}
+
+}  // namespace swf::script

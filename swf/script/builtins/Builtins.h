@@ -1,0 +1,34 @@
+#pragma once
+// Built-in classes and global functions. Each class lives in its own file with
+// a registration function that installs it into a fresh VM; a new class is
+// added by writing its file and calling its function from registerBuiltins.
+
+#include <string_view>
+
+#include "swf/script/Vm.h"
+
+namespace swf::script {
+
+void registerBuiltins(Vm& vm);
+
+void registerGlobalFunctions(Vm& vm);
+void registerObjectClass(Vm& vm);
+void registerFunctionClass(Vm& vm);
+void registerArrayClass(Vm& vm);
+void registerStringClass(Vm& vm);
+void registerNumberClass(Vm& vm);
+void registerBooleanClass(Vm& vm);
+void registerMathClass(Vm& vm);
+void registerMovieClipClass(Vm& vm);
+void registerTextFieldClass(Vm& vm);
+
+// Reads name=value pairs (URL-encoded) from a file next to the movie into `target`.
+void loadVariablesInto(Vm& vm, Value target, std::string_view url);
+std::u16string escapeText(std::u16string_view s);
+std::u16string unescapeText(std::u16string_view s);
+
+// Small helpers for natives.
+inline Object* thisObject(Value self) { return self.isObject() ? self.asObject() : nullptr; }
+double argNumber(Vm& vm, std::span<const Value> args, size_t i, double fallback);
+
+}  // namespace swf::script

@@ -1,0 +1,42 @@
+#pragma once
+// Runs assembled byte code on a fake display tree and returns the trace output.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/script/ScriptEngine.h"
+#include "tests/support/ActionAssembler.h"
+#include "tests/support/FakeDisplayHost.h"
+
+namespace swftest {
+
+inline swf::script::Limits shortLimits() {
+    swf::script::Limits l;
+    l.maxScriptTime = std::chrono::milliseconds(300);
+    return l;
+}
+
+struct ScriptRun {
+    explicit ScriptRun(int version = 10, swf::script::Limits limits = shortLimits())
+        : engine(std::make_unique<swf::script::ScriptEngine>(version, host, limits)) {}
+
+    std::vector<std::string> run(const std::vector<uint8_t>& bytes) {
+        host.traces.clear();
+        blocks.push_back(std::make_unique<swf::ActionBlock>());
+        blocks.back()->bytes = bytes;
+        engine->beginFrame();
+        engine->runActions(*blocks.back(), host.rootHandle());
+        return host.traces;
+    }
+    std::vector<std::string> run(const ActionAssembler& a) { return run(a.bytes()); }
+
+    FakeDisplayHost host;
+    std::unique_ptr<swf::script::ScriptEngine> engine;
+    std::vector<std::unique_ptr<swf::ActionBlock>> blocks;  // kept: code is cached by block
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace swftest
