@@ -42,7 +42,7 @@ struct XmlParseResult {
 
 struct XmlParseLimits {
     size_t maxDepth = 256;
-    size_t maxNodes = 200000;
+    size_t maxNodes = 100000;
 };
 
 XmlParseResult parseXml(std::u16string_view text, bool ignoreWhite, XmlParseLimits limits = {});
