@@ -59,6 +59,12 @@ struct GradientFill {
     HostFields extra;               // spreadMethod, interpolationMethod, focalPointRatio
 };
 
+// A clip's colour transform as Color.getTransform shows it: multipliers in
+// percent (-100..100), offsets -255..255.
+struct HostColorTransform {
+    double ra = 100, rb = 0, ga = 100, gb = 0, ba = 100, bb = 0, aa = 100, ab = 0;
+};
+
 enum class UrlMethod : uint8_t { None, Get, Post };
 
 class DisplayHost {
@@ -149,6 +155,21 @@ public:
     virtual void toggleQuality() = 0;
     virtual void trace(std::string_view line) = 0;  // one line of trace output (UTF-8)
     virtual double timerMs() = 0;                   // ms since the movie started (getTimer)
+
+    // ---- built-in classes (Color, Stage, System.capabilities, TextFormat); defaults for hosts without them
+    virtual HostColorTransform colorTransform(ClipHandle) { return {}; }
+    virtual void setColorTransform(ClipHandle, const HostColorTransform&) {}
+    // Stage.width/height: the movie's size, or the window's under scaleMode "noScale".
+    virtual HostPoint stageSize() { return {550, 400}; }
+    // scaleMode, align and showMenu as scripts set them.
+    virtual void setStageOption(std::string_view /*name*/, const HostValue&) {}
+    virtual HostPoint screenResolution() { return {1920, 1080}; }
+    // Size in pixels of `text` set in `format` (font, size, bold...), wrapped at `wrapWidth` when given;
+    // nullopt lets the caller estimate.
+    virtual std::optional<HostPoint> measureText(const HostFields& /*format*/, std::string_view /*text*/,
+                                                 std::optional<double> /*wrapWidth*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace swf::script

@@ -5,6 +5,7 @@ namespace swf::script {
 void Object::trace(Tracer& t) {
     t.markPtr(proto);
     props.trace(t);
+    if (native) native->trace(t);
     if (watches) {
         for (const Watch& w : *watches) {
             t.markPtr(w.name);

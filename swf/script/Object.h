@@ -20,6 +20,14 @@ struct Code;
 
 enum class ObjectKind : uint8_t { Plain, Function, Array, Clip, Boolean, Number, String, Accessor, Super };
 
+// The native part of a built-in class instance (a Date's time, an XML node's
+// tree links, a Sound's state), owned by its object; constructors attach it, so
+// subclasses calling super() get one too.
+struct NativePart {
+    virtual ~NativePart() = default;
+    virtual void trace(Tracer&) {}
+};
+
 struct Watch {
     String* name;
     Value callback;
@@ -36,6 +44,7 @@ struct Object : GcCell {
     bool isClassPrototype = false;  // set on an object used as a constructor's prototype
     PropertyMap props;
     std::unique_ptr<std::vector<Watch>> watches;
+    std::unique_ptr<NativePart> native;
 };
 
 // Arguments of a call, first argument first.

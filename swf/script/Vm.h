@@ -15,7 +15,9 @@
 #include "swf/script/Code.h"
 #include "swf/script/DisplayHost.h"
 #include "swf/script/Heap.h"
+#include "swf/script/InputState.h"
 #include "swf/script/Object.h"
+#include "swf/script/SoundHost.h"
 #include "swf/script/Value.h"
 
 namespace swf::script {
@@ -223,6 +225,10 @@ public:
     std::vector<Value> extraRoots;
     std::vector<Timer> timers;
     int nextTimerId = 1;
+    // Keys and mouse (set by the input stage) and the sound stage (silent until one is installed).
+    InputState input;
+    SilentSoundHost silentSound;
+    SoundHost* sound = &silentSound;
 
     // ---- paths (slash and dot syntax)
     Object* resolveTarget(CallFrame& f, std::u16string_view path);

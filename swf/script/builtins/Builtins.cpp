@@ -12,6 +12,19 @@ void registerBuiltins(Vm& vm) {
     registerMathClass(vm);
     registerMovieClipClass(vm);
     registerTextFieldClass(vm);
+    registerAsBroadcasterClass(vm);  // before the classes that broadcast
+    registerDateClass(vm);
+    registerXmlNodeClass(vm);  // before XML, which inherits from it
+    registerXmlClass(vm);
+    registerLoadVarsClass(vm);
+    registerSharedObjectClass(vm);
+    registerColorClass(vm);
+    registerStageClass(vm);
+    registerKeyClass(vm);
+    registerMouseClass(vm);
+    registerTextFormatClass(vm);
+    registerSystemClass(vm);
+    registerSoundClass(vm);
     registerGlobalFunctions(vm);
 }
 

@@ -21,6 +21,19 @@ void registerBooleanClass(Vm& vm);
 void registerMathClass(Vm& vm);
 void registerMovieClipClass(Vm& vm);
 void registerTextFieldClass(Vm& vm);
+void registerAsBroadcasterClass(Vm& vm);
+void registerDateClass(Vm& vm);
+void registerXmlNodeClass(Vm& vm);
+void registerXmlClass(Vm& vm);
+void registerLoadVarsClass(Vm& vm);
+void registerSharedObjectClass(Vm& vm);
+void registerColorClass(Vm& vm);
+void registerStageClass(Vm& vm);
+void registerKeyClass(Vm& vm);
+void registerMouseClass(Vm& vm);
+void registerTextFormatClass(Vm& vm);
+void registerSystemClass(Vm& vm);
+void registerSoundClass(Vm& vm);
 
 // Reads name=value pairs (URL-encoded) from a file next to the movie into `target`.
 void loadVariablesInto(Vm& vm, Value target, std::string_view url);

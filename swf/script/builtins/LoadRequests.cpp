@@ -1,0 +1,53 @@
+#include "swf/script/builtins/LoadRequests.h"
+
+#include "swf/script/Conversions.h"
+#include "swf/script/builtins/ClassHelpers.h"
+
+namespace swf::script {
+
+namespace {
+
+Value deliver(Vm& vm, Value, std::span<const Value> args) {
+    Value target = arg(args, 0), data = arg(args, 1);
+    if (!target.isObject()) return Value();
+    if (data.isString()) {
+        auto n = Value::number(static_cast<double>(data.asString()->length()));
+        vm.define(target.asObject(), "_bytesLoaded", n, DontEnum);
+        vm.define(target.asObject(), "_bytesTotal", n, DontEnum);
+    }
+    Value a[1] = {data};
+    vm.callMethod(target, vm.atom("onData"), a);
+    return Value();
+}
+
+}  // namespace
+
+void startLocalLoad(Vm& vm, Value target, Value url) {
+    if (!target.isObject()) return;
+    vm.setMember(target, vm.atom("loaded"), Value::boolean(false));
+    vm.define(target.asObject(), "_bytesLoaded", Value::number(0), DontEnum);
+    vm.define(target.asObject(), "_bytesTotal", Value(), DontEnum);
+    std::optional<std::string> text = vm.host().readLocalFile(vm.toUtf8(url));
+    Value data;
+    if (text) {
+        vm.checkString(text->size());
+        data = Value::string(vm.newString(fromUtf8(*text)));
+    }
+    deliverLater(vm, target, deliver, data);
+}
+
+void failRemoteLoad(Vm& vm, Value target, Value url) {
+    vm.host().getUrl(vm.toUtf8(url), "", UrlMethod::Post);
+    if (!target.isObject()) return;
+    vm.setMember(target, vm.atom("loaded"), Value::boolean(false));
+    deliverLater(vm, target, deliver, Value());
+}
+
+UrlMethod sendMethod(Vm& vm, Value method) {
+    if (method.isNullish()) return UrlMethod::Post;
+    std::string m = vm.toUtf8(method);
+    for (char& c : m) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return m == "GET" ? UrlMethod::Get : UrlMethod::Post;
+}
+
+}  // namespace swf::script

@@ -1,0 +1,101 @@
+// LoadVars: name=value pairs loaded from a local file, decoded and encoded.
+
+#include "swf/script/Conversions.h"
+#include "swf/script/builtins/Builtins.h"
+#include "swf/script/builtins/ClassHelpers.h"
+#include "swf/script/builtins/LoadRequests.h"
+
+namespace swf::script {
+
+namespace {
+
+void decodeInto(Vm& vm, Value target, std::u16string_view text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t amp = text.find(u'&', start);
+        if (amp == std::u16string_view::npos) amp = text.size();
+        std::u16string_view pair = text.substr(start, amp - start);
+        start = amp + 1;
+        size_t eq = pair.find(u'=');
+        if (eq == 0 || pair.empty()) continue;
+        std::u16string name(pair.substr(0, eq == std::u16string_view::npos ? pair.size() : eq));
+        std::u16string value(eq == std::u16string_view::npos ? std::u16string_view() : pair.substr(eq + 1));
+        for (char16_t& c : name) if (c == '+') c = ' ';
+        for (char16_t& c : value) if (c == '+') c = ' ';
+        vm.setMember(target, vm.atom(unescapeText(name)), Value::string(vm.newString(unescapeText(value))));
+    }
+}
+
+Value decode(Vm& vm, Value self, std::span<const Value> args) {
+    if (self.isObject() && !args.empty()) decodeInto(vm, self, vm.toText(args[0]));
+    return Value();
+}
+
+Value toStringFn(Vm& vm, Value self, std::span<const Value>) {
+    if (!self.isObject()) return Value();
+    std::vector<String*> names;
+    vm.enumerate(self, names);
+    std::u16string out;
+    for (String* n : names) {
+        if (!out.empty()) out += u'&';
+        out += escapeText(n->text);
+        out += u'=';
+        out += escapeText(vm.toText(vm.getMember(self, vm.key(n))));
+        vm.checkString(out.size());
+    }
+    return Value::string(vm.newString(std::move(out)));
+}
+
+Value load(Vm& vm, Value self, std::span<const Value> args) {
+    if (!self.isObject() || args.empty()) return Value::boolean(false);
+    startLocalLoad(vm, self, args[0]);
+    return Value::boolean(true);
+}
+
+Value send(Vm& vm, Value self, std::span<const Value> args) {
+    if (!self.isObject() || args.empty()) return Value::boolean(false);
+    vm.host().getUrl(vm.toUtf8(args[0]), args.size() > 1 ? vm.toUtf8(args[1]) : "", sendMethod(vm, arg(args, 2)));
+    return Value::boolean(true);
+}
+
+Value sendAndLoad(Vm& vm, Value self, std::span<const Value> args) {
+    if (!self.isObject() || args.size() < 2) return Value::boolean(false);
+    failRemoteLoad(vm, args[1], args[0]);
+    return Value::boolean(true);
+}
+
+// The default onData: decode what arrived and tell onLoad.
+Value onData(Vm& vm, Value self, std::span<const Value> args) {
+    Value data = arg(args, 0);
+    bool ok = !data.isUndefined();
+    if (ok) decodeInto(vm, self, vm.toText(data));
+    vm.setMember(self, vm.atom("loaded"), Value::boolean(ok));
+    Value a[1] = {Value::boolean(ok)};
+    vm.callMethod(self, vm.atom("onLoad"), a);
+    return Value();
+}
+
+Value getBytesLoaded(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesLoaded")); }
+Value getBytesTotal(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesTotal")); }
+Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
+
+}  // namespace
+
+void registerLoadVarsClass(Vm& vm) {
+    Object* p = vm.newObject();
+    FunctionObject* ctor = vm.newNative(nothing, p);
+    vm.defineNative(p, "load", load);
+    vm.defineNative(p, "send", send);
+    vm.defineNative(p, "sendAndLoad", sendAndLoad);
+    vm.defineNative(p, "decode", decode);
+    vm.defineNative(p, "toString", toStringFn);
+    vm.defineNative(p, "onData", onData);
+    vm.defineNative(p, "onLoad", nothing);
+    vm.defineNative(p, "addRequestHeader", nothing);
+    vm.defineNative(p, "getBytesLoaded", getBytesLoaded);
+    vm.defineNative(p, "getBytesTotal", getBytesTotal);
+    vm.define(p, "contentType", vm.str("application/x-www-form-urlencoded"));
+    vm.define(vm.global, "LoadVars", Value::object(ctor));
+}
+
+}  // namespace swf::script
