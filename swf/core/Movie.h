@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "swf/core/Bitmap.h"
+#include "swf/core/Button.h"
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
 #include "swf/core/Text.h"
@@ -24,7 +25,8 @@ using Character = std::variant<std::shared_ptr<const ShapeDefinition>,
                                std::shared_ptr<const FontDefinition>,
                                std::shared_ptr<const TextDefinition>,
                                std::shared_ptr<const EditTextDefinition>,
-                               std::shared_ptr<const SpriteDefinition>>;
+                               std::shared_ptr<const SpriteDefinition>,
+                               std::shared_ptr<const ButtonDefinition>>;
 
 // Character ids rebound to later definitions while playing: id -> dictionary key.
 using CharacterBindings = std::unordered_map<uint16_t, uint16_t>;

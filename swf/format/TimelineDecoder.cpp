@@ -91,12 +91,10 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         case tag::DefineEditText: decodeDefineEditText(ctx, t); break;
         case tag::DefineSprite: decodeSprite(ctx, t); break;
         case tag::DoInitAction: decodeDoInitAction(ctx, t, frame); break;
-        case tag::DefineButton:
-            if (defineButtonHasActions(t.body)) movie.hasActionScript12 = true;
-            break;
-        case tag::DefineButton2:
-            if (defineButton2HasActions(t.body)) movie.hasActionScript12 = true;
-            break;
+        case tag::DefineButton: decodeDefineButton(ctx, t, 1); break;
+        case tag::DefineButton2: decodeDefineButton(ctx, t, 2); break;
+        case tag::DefineButtonCxform: decodeDefineButtonCxform(ctx, t); break;
+        case tag::DefineButtonSound: decodeDefineButtonSound(ctx, t); break;
         case tag::DoABC:
         case tag::DoABCOld: movie.hasActionScript3 = true; break;
         case tag::FileAttributes: {
