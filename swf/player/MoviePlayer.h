@@ -10,6 +10,7 @@
 #include <string>
 
 #include "swf/format/MovieLoader.h"
+#include "swf/input/InputState.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/StageMapping.h"
 
@@ -76,6 +77,23 @@ public:
     // Frames per second used for timing (the header's rate, made safe).
     double effectiveFrameRate() const;
 
+    // Input. The host maps its pointer into stage twips with viewToStage
+    // (the inverse of how render() places the stage in a view of that size).
+    Point viewToStage(Point viewPixels, double viewWidth, double viewHeight) const;
+    void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); }
+    void mouseLeave() { input_.mouseLeave(); }
+    void mouseDown() { input_.mouseDown(); }
+    void mouseUp() { input_.mouseUp(); }
+    void wheel(int lines) { input_.wheel(lines); }
+    void keyDown(int code, char16_t ascii) { input_.keyDown(code, ascii); }
+    void keyUp(int code) { input_.keyUp(code); }
+    void textInput(const std::u16string& units) { input_.text(units); }
+    void focusLost() { input_.releaseKeys(); }
+    const InputState& input() const { return input_; }
+    InputState& input() { return input_; }
+    // The pointer the movie wants over the stage.
+    CursorShape cursorWanted() const { return input_.cursor(); }
+
 private:
     const LoadResult& adopt(LoadResult result);  // takes a load's outcome as the current movie
     void resetClock(Clock::time_point now);
@@ -95,6 +113,7 @@ private:
     uint64_t ticksDone_ = 0;
     uint64_t renderedBindingsSerial_ = 0;
     DrawList drawList_;
+    InputState input_;
 };
 
 }  // namespace swf
