@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "swf/core/Filter.h"
 #include "swf/core/Geometry.h"
 #include "swf/core/Timeline.h"
 
@@ -32,9 +33,7 @@ struct ButtonRecord {
     // DefineButton2 stores one per record; DefineButtonCxform sets it for
     // every record of a DefineButton.
     ColorTransform colorTransform;
-    // SWF 8: the record's filter list as stored (count byte first), kept for
-    // a renderer that draws filters; empty when the record has none.
-    std::vector<uint8_t> filters;
+    std::vector<Filter> filters;  // SWF 8; empty when the record has none
     BlendMode blendMode = BlendMode::Normal;
 
     bool shownIn(ButtonState s) const {

@@ -27,12 +27,10 @@ bool readRecord(DecodeContext& ctx, ByteReader& r, uint8_t flags, int version, B
     if (version == 2) {
         rec.colorTransform = readCxform(r, true);
         if (flags & kHasFilterList) {
-            const size_t start = r.position();
-            if (!skipFilterList(r)) return false;
-            const size_t end = r.position();
-            r.seek(start);
-            const auto bytes = r.bytes(end - start);
-            rec.filters.assign(bytes.begin(), bytes.end());
+            FilterListResult list = readFilterList(r);
+            for (auto& w : list.warnings) ctx.warn(std::move(w));
+            if (!list.readable) return false;
+            rec.filters = std::move(list.filters);
         }
         if (flags & kHasBlendMode) rec.blendMode = blendFromByte(r.u8());
     }

@@ -21,7 +21,7 @@ const Bytes kMatrixIdentity = {0x00};
 const Bytes kCxformAdd = {0x98, 0xAB, 0x00, 0x00};
 // CXFORMWITHALPHA without terms.
 const Bytes kCxformNone = {0x00};
-// FILTERLIST: one blur filter (id 1), blur x = blur y = 4.0, one pass.
+// FILTERLIST: one blur filter (id 1), blur x = blur y = 4.0 (16.16), one pass (bits 7..3 of the last byte).
 const Bytes kBlurFilter = {0x01, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x00, 0x08};
 
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -79,7 +79,7 @@ TEST(ButtonTags, DefineButton2RecordsConditionsAndMenuFlag) {
     EXPECT_TRUE(r2.inHitArea());
     EXPECT_EQ(r2.characterId, 2);
     EXPECT_EQ(r2.matrix, swf::Matrix{});
-    EXPECT_EQ(r2.filters, kBlurFilter);
+    EXPECT_EQ(r2.filters, (std::vector<swf::Filter>{swf::BlurFilter{4, 4, 1}}));
     EXPECT_EQ(r2.blendMode, swf::BlendMode::Multiply);
 
     ASSERT_EQ(b.actions.size(), 2u);
