@@ -2,10 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 
+#include "player/KeyMapping.h"
 #include "player/LoadErrorText.h"
 #include "player/Twips.h"
 #include "swf/render/Renderer.h"
@@ -15,7 +20,10 @@ namespace player {
 
 PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fplChief"));
-    setFocusPolicy(Qt::NoFocus);
+    // Keys go to the movie once the stage is clicked (or tabbed to).
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
     // Stored size of the component on the window: 4335 x 3195 twips.
     resize(twipsToPixels(4335), twipsToPixels(3195));
     frameTimer_.setSingleShot(true);
@@ -157,6 +165,97 @@ void PlayerWidget::paintFrame(QPainter& painter) {
     // the logical rectangle maps one image pixel onto one device pixel.
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), frame_);
 }
+
+void PlayerWidget::pointerAt(const QPointF& position) {
+    player_.mouseMove(player_.viewToStage({position.x(), position.y()}, width(), height()));
+}
+
+// The movie may have changed what it shows or the pointer it wants.
+void PlayerWidget::inputHandled() {
+    switch (player_.cursorWanted()) {
+    case swf::CursorShape::Arrow: unsetCursor(); break;
+    case swf::CursorShape::Hand: setCursor(Qt::PointingHandCursor); break;
+    case swf::CursorShape::Hidden: setCursor(Qt::BlankCursor); break;
+    }
+    if (player_.needsRedraw()) update();
+}
+
+void PlayerWidget::mouseMoveEvent(QMouseEvent* event) {
+    pointerAt(event->position());
+    inputHandled();
+}
+
+void PlayerWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pointerAt(event->position());
+    player_.mouseDown();
+    inputHandled();
+}
+
+void PlayerWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    pointerAt(event->position());
+    player_.mouseUp();
+    inputHandled();
+}
+
+void PlayerWidget::leaveEvent(QEvent* event) {
+    player_.mouseLeave();
+    inputHandled();
+    QWidget::leaveEvent(event);
+}
+
+void PlayerWidget::wheelEvent(QWheelEvent* event) {
+    // One notch (120 eighths of a degree) scrolls three lines.
+    const int lines = event->angleDelta().y() / 40;
+    if (lines == 0) return QWidget::wheelEvent(event);
+    pointerAt(event->position());
+    player_.wheel(lines);
+    inputHandled();
+}
+
+void PlayerWidget::keyPressEvent(QKeyEvent* event) {
+    const int code = playerKeyCode(*event);
+    const char16_t typed = typedCharacter(event->text());
+    if (code == 0 && typed == 0) return QWidget::keyPressEvent(event);
+    player_.keyDown(code, typed);
+    inputHandled();
+}
+
+void PlayerWidget::keyReleaseEvent(QKeyEvent* event) {
+    // Auto-repeat sends a release before every repeated press; the key stays down.
+    if (event->isAutoRepeat()) return;
+    const int code = playerKeyCode(*event);
+    if (code == 0) return QWidget::keyReleaseEvent(event);
+    player_.keyUp(code);
+    inputHandled();
+}
+
+void PlayerWidget::inputMethodEvent(QInputMethodEvent* event) {
+    const QString committed = event->commitString();
+    if (!committed.isEmpty()) {
+        player_.textInput(std::u16string(reinterpret_cast<const char16_t*>(committed.utf16()),
+                                         static_cast<size_t>(committed.size())));
+        inputHandled();
+    }
+    event->accept();
+}
+
+QVariant PlayerWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle: return QRect(mapFromGlobal(QCursor::pos()), QSize(1, 1));
+    default: return QWidget::inputMethodQuery(query);
+    }
+}
+
+void PlayerWidget::focusOutEvent(QFocusEvent* event) {
+    player_.focusLost();
+    inputHandled();
+    QWidget::focusOutEvent(event);
+}
+
+bool PlayerWidget::focusNextPrevChild(bool) { return false; }
 
 void PlayerWidget::paintMessage(QPainter& painter) {
     QFont font = painter.font();

@@ -25,6 +25,7 @@ public:
     void invoke(DispatchId id, const Argument& argument) override;
 
     const swf::MoviePlayer& moviePlayer() const { return player_; }
+    swf::MoviePlayer& moviePlayer() { return player_; }
     // The load failure shown in the site, empty when none.
     QString message() const { return message_; }
     // True while the note about unsupported ActionScript 3 is shown.
@@ -37,6 +38,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Input goes to the movie, in stage coordinates. Keys the window uses as
+    // shortcuts (its menus) reach the window first and never arrive here.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Tab belongs to the movie, not to focus navigation.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void loadMovie(const QString& path);
@@ -47,6 +62,8 @@ private:
     void paintFrame(QPainter& painter);
     void paintMessage(QPainter& painter);
     void paintScriptNote(QPainter& painter);
+    void pointerAt(const QPointF& position);
+    void inputHandled();
 
     swf::MoviePlayer player_;
     std::unique_ptr<AudioOutput> audio_;  // opened with the first movie

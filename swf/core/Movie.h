@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "swf/core/Bitmap.h"
+#include "swf/core/Button.h"
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
 #include "swf/core/Sound.h"
@@ -28,7 +29,8 @@ using Character = std::variant<std::shared_ptr<const ShapeDefinition>,
                                std::shared_ptr<const EditTextDefinition>,
                                std::shared_ptr<const SpriteDefinition>,
                                std::shared_ptr<const SoundDefinition>,
-                               std::shared_ptr<const VideoStreamDefinition>>;
+                               std::shared_ptr<const VideoStreamDefinition>,
+                               std::shared_ptr<const ButtonDefinition>>;
 
 // Character ids rebound to later definitions while playing: id -> dictionary key.
 using CharacterBindings = std::unordered_map<uint16_t, uint16_t>;

@@ -1,13 +1,14 @@
 #pragma once
-// Buttons are not played by this engine; their tags are only read far enough
-// to tell whether they carry ActionScript.
+// DefineButton, DefineButton2 and the two tags that add to a button defined
+// earlier: DefineButtonCxform (colours of a DefineButton) and DefineButtonSound.
 
-#include <span>
-#include <cstdint>
+#include "swf/format/DecodeContext.h"
+#include "swf/format/TagReader.h"
 
 namespace swf::format {
 
-bool defineButtonHasActions(std::span<const uint8_t> body);   // DefineButton
-bool defineButton2HasActions(std::span<const uint8_t> body);  // DefineButton2
+void decodeDefineButton(DecodeContext& ctx, const RawTag& t, int version);  // 1 or 2
+void decodeDefineButtonCxform(DecodeContext& ctx, const RawTag& t);
+void decodeButtonSoundIntoButton(DecodeContext& ctx, const RawTag& t);
 
 }  // namespace swf::format

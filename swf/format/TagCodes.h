@@ -8,9 +8,10 @@ namespace swf::format::tag {
 enum : uint16_t {
     End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5, DefineBits = 6,
     DefineButton = 7, JPEGTables = 8, SetBackgroundColor = 9, DefineFont = 10, DefineText = 11,
-    DoAction = 12, DefineFontInfo = 13, DefineSound = 14, StartSound = 15, SoundStreamHead = 18,
-    SoundStreamBlock = 19, DefineBitsLossless = 20, DefineBitsJPEG2 = 21, DefineShape2 = 22,
-    PlaceObject2 = 26, RemoveObject2 = 28, DefineShape3 = 32, DefineText2 = 33, DefineButton2 = 34,
+    DoAction = 12, DefineFontInfo = 13, DefineSound = 14, StartSound = 15, DefineButtonSound = 17,
+    SoundStreamHead = 18, SoundStreamBlock = 19, DefineBitsLossless = 20, DefineBitsJPEG2 = 21,
+    DefineShape2 = 22, DefineButtonCxform = 23, PlaceObject2 = 26, RemoveObject2 = 28, DefineShape3 = 32,
+    DefineText2 = 33, DefineButton2 = 34,
     DefineBitsJPEG3 = 35, DefineBitsLossless2 = 36, DefineEditText = 37, DefineSprite = 39,
     FrameLabel = 43, SoundStreamHead2 = 45, DefineMorphShape = 46, DefineFont2 = 48,
     DoInitAction = 59, DefineFontInfo2 = 62, FileAttributes = 69, PlaceObject3 = 70, DoABCOld = 72,

@@ -96,14 +96,14 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         case tag::DefineSprite: decodeSprite(ctx, t); break;
         case tag::DefineScalingGrid: decodeDefineScalingGrid(ctx, t); break;
         case tag::DoInitAction: decodeDoInitAction(ctx, t, frame); break;
-        case tag::DefineButton:
-            if (defineButtonHasActions(t.body)) movie.hasActionScript12 = true;
-            break;
-        case tag::DefineButton2:
-            if (defineButton2HasActions(t.body)) movie.hasActionScript12 = true;
+        case tag::DefineButton: decodeDefineButton(ctx, t, 1); break;
+        case tag::DefineButton2: decodeDefineButton(ctx, t, 2); break;
+        case tag::DefineButtonCxform: decodeDefineButtonCxform(ctx, t); break;
+        case tag::DefineButtonSound:
+            decodeButtonSoundIntoButton(ctx, t);  // for the button's own transitions
+            decodeDefineButtonSound(ctx, t);      // for the sound stage
             break;
         case tag::DefineSound: decodeDefineSound(ctx, t); break;
-        case tag::DefineButtonSound: decodeDefineButtonSound(ctx, t); break;
         case tag::DefineVideoStream: decodeDefineVideoStream(ctx, t); break;
         case tag::ExportAssets:
         case tag::SymbolClass: decodeExportedNames(ctx, t); break;

@@ -12,6 +12,7 @@
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
 #include "swf/player/ScriptRunner.h"
+#include "swf/render/ViewToStage.h"
 #include "swf/timeline/MovieInstance.h"
 
 namespace swf {
@@ -21,6 +22,9 @@ namespace {
 // and then resynchronises, instead of fast-forwarding through the movie.
 constexpr uint64_t kMaxCatchUpFrames = 4;
 constexpr double kMaxZoom = 256;
+
+// Zoom magnifies around the middle of the stage.
+Point stageCentre(const Rect& stage) { return {(stage.xMin + stage.xMax) / 2.0, (stage.yMin + stage.yMax) / 2.0}; }
 }  // namespace
 
 MoviePlayer::MoviePlayer()
@@ -87,6 +91,9 @@ void MoviePlayer::unload() {
     movieFolder_.clear();
     heldAtStart_ = false;
     viewDirty_ = true;
+    // Cursor wishes belong to the movie; held keys and the pointer do not.
+    input_.setMouseHidden(false);
+    input_.setOverHandButton(false);
 }
 
 bool MoviePlayer::hasMovie() const { return movie_ != nullptr; }
@@ -292,6 +299,11 @@ bool MoviePlayer::advance(Clock::time_point now) {
 
 bool MoviePlayer::needsRedraw() const { return viewDirty_ || (instance_ && instance_->dirty()); }
 
+Point MoviePlayer::viewToStage(Point viewPixels, double viewWidth, double viewHeight) const {
+    const Rect stage = movie_ ? movie_->header.frameSize : Rect{};
+    return swf::viewToStage(stage, viewWidth, viewHeight, scaleMode_, zoom_, stageCentre(stage), viewPixels);
+}
+
 void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     viewDirty_ = false;
     if (target.isNull()) return;
@@ -301,7 +313,7 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     }
     const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const Rect& stage = movie_->header.frameSize;
-    const Point centre{(stage.xMin + stage.xMax) / 2.0, (stage.yMin + stage.yMax) / 2.0};
+    const Point centre = stageCentre(stage);
     RenderContext ctx;
     ctx.movie = movie_.get();
     ctx.bitmaps = bitmaps_.get();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "swf/format/MovieLoader.h"
+#include "swf/input/InputState.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/StageMapping.h"
 
@@ -102,6 +103,22 @@ public:
     std::shared_ptr<Mixer> mixer() const { return mixer_; }
     void setAudioPulled(bool pulled) { audioPulled_ = pulled; }
     MovieSound* sound() { return sound_.get(); }
+    // Input. The host maps its pointer into stage twips with viewToStage
+    // (the inverse of how render() places the stage in a view of that size).
+    Point viewToStage(Point viewPixels, double viewWidth, double viewHeight) const;
+    void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); }
+    void mouseLeave() { input_.mouseLeave(); }
+    void mouseDown() { input_.mouseDown(); }
+    void mouseUp() { input_.mouseUp(); }
+    void wheel(int lines) { input_.wheel(lines); }
+    void keyDown(int code, char16_t ascii) { input_.keyDown(code, ascii); }
+    void keyUp(int code) { input_.keyUp(code); }
+    void textInput(const std::u16string& units) { input_.text(units); }
+    void focusLost() { input_.releaseKeys(); }
+    const InputState& input() const { return input_; }
+    InputState& input() { return input_; }
+    // The pointer the movie wants over the stage.
+    CursorShape cursorWanted() const { return input_.cursor(); }
 
 private:
     const LoadResult& adopt(LoadResult result);  // takes a load's outcome as the current movie
@@ -142,6 +159,7 @@ private:
     std::unique_ptr<VideoCache> videos_;  // decoders of the video streams on screen
     bool audioPulled_ = false;
     Clock::time_point lastAdvance_{};
+    InputState input_;
 };
 
 }  // namespace swf
