@@ -18,7 +18,7 @@ enum : uint16_t {
     DefineFont3 = 75, DefineScalingGrid = 78, DoABC = 82, DefineShape4 = 83, DefineMorphShape2 = 84,
     StartSound2 = 89, DefineBitsJPEG4 = 90,
     // Sound and video.
-    DefineButtonSound = 17, ExportAssets = 56, DefineVideoStream = 60, VideoFrame = 61, SymbolClass = 76,
+    ExportAssets = 56, DefineVideoStream = 60, VideoFrame = 61, SymbolClass = 76,
 };
 
 }  // namespace swf::format::tag
