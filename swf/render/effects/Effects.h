@@ -17,6 +17,7 @@
 
 #include "swf/render/effects/ApplyFilters.h"
 #include "swf/render/effects/BlendModes.h"
+#include "swf/render/effects/BoxBlur.h"
 #include "swf/render/effects/FilterScale.h"
 #include "swf/render/effects/FilterSpread.h"
 #include "swf/render/effects/LayerLimits.h"
