@@ -106,6 +106,11 @@ struct ColorMatrixFilter {
 using Filter = std::variant<DropShadowFilter, BlurFilter, GlowFilter, BevelFilter, GradientGlowFilter,
                             ConvolutionFilter, ColorMatrixFilter, GradientBevelFilter>;
 
+// A filter as a layer bracket of the draw list carries it.
+struct LayerFilter {
+    Filter filter;
+};
+
 constexpr int kMaxFilterGradientStops = 16;
 constexpr int kMaxConvolutionSide = 15;
 constexpr int kMaxFilterPasses = 15;

@@ -53,65 +53,99 @@ uint32_t blendPixel(uint32_t s, uint32_t d) {
 
 struct Clip {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // in dst pixels
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+Clip intersect(const Clip& a, const Clip& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Clip clipOf(const PixelRect& r) {
+    const auto x1 = std::clamp<int64_t>(int64_t(r.x) + std::max(0, r.width), INT32_MIN, INT32_MAX);
+    const auto y1 = std::clamp<int64_t>(int64_t(r.y) + std::max(0, r.height), INT32_MIN, INT32_MAX);
+    return {r.x, r.y, int(x1), int(y1)};
+}
+
+// dst + (result - dst) * m / 255, per channel: stays premultiplied.
+inline uint32_t fade(uint32_t result, uint32_t dst, unsigned m) {
+    if (m == 255) return result;
+    return detail::addPixels(detail::scalePixel(result, m), detail::scalePixel(dst, 255 - m));
+}
+
+struct Job {
+    PixelBuffer dst;
+    const PixelBuffer* layer = nullptr;
+    int x = 0, y = 0;
+    unsigned opacity = 255;
+    const CoverageView* mask = nullptr;
+};
+
+// Blends the layer's pixels within `c` (which lies inside the layer and `dst`).
 template <BlendMode M>
-void blendRect(PixelBuffer dst, const PixelBuffer& layer, int x, int y, const Clip& c, unsigned opacity) {
+void blendRect(const Job& j, const Clip& c) {
     for (int dy = c.y0; dy < c.y1; ++dy) {
-        uint32_t* d = dst.row(dy);
-        const uint32_t* s = layer.row(dy - y);
+        uint32_t* d = j.dst.row(dy);
+        const uint32_t* s = j.layer->row(dy - j.y);
         for (int dx = c.x0; dx < c.x1; ++dx) {
-            uint32_t sp = s[dx - x];
-            if (opacity < 255) sp = detail::scalePixel(sp, opacity);
-            d[dx] = blendPixel<M>(sp, d[dx]);
+            uint32_t sp = s[dx - j.x];
+            if (j.opacity < 255) sp = detail::scalePixel(sp, j.opacity);
+            const uint32_t out = blendPixel<M>(sp, d[dx]);
+            d[dx] = j.mask ? fade(out, d[dx], j.mask->at(dx, dy)) : out;
         }
     }
 }
 
-// Alpha mode: outside the layer the source is transparent, so the enclosing layer is cleared there.
-void clearOutside(PixelBuffer dst, const Clip& c) {
-    for (int dy = 0; dy < dst.height; ++dy) {
-        uint32_t* d = dst.row(dy);
-        if (dy < c.y0 || dy >= c.y1 || c.x0 >= c.x1) {
-            std::fill(d, d + dst.width, 0u);
-            continue;
+// Alpha mode: outside the layer the source is transparent, so the enclosing
+// layer is cleared there (within the clip).
+void clearOutside(const Job& j, const Clip& clip, const Clip& layer) {
+    for (int dy = clip.y0; dy < clip.y1; ++dy) {
+        uint32_t* d = j.dst.row(dy);
+        for (int dx = clip.x0; dx < clip.x1; ++dx) {
+            if (dy >= layer.y0 && dy < layer.y1 && dx >= layer.x0 && dx < layer.x1) {
+                dx = layer.x1 - 1;
+                continue;
+            }
+            d[dx] = j.mask ? fade(0, d[dx], j.mask->at(dx, dy)) : 0;
         }
-        std::fill(d, d + c.x0, 0u);
-        std::fill(d + c.x1, d + dst.width, 0u);
     }
 }
 
 }  // namespace
 
 void compositeLayer(PixelBuffer dst, const PixelBuffer& layer, int x, int y, BlendMode mode, unsigned opacity) {
+    CompositeOptions options;
+    options.opacity = opacity;
+    compositeLayer(dst, layer, x, y, mode, options);
+}
+
+void compositeLayer(PixelBuffer dst, const PixelBuffer& layer, int x, int y, BlendMode mode,
+                    const CompositeOptions& options) {
     if (dst.empty()) return;
-    opacity = std::min(opacity, 255u);
-    Clip c;
-    if (!layer.empty()) {
-        c.x0 = int(std::clamp<int64_t>(x, 0, dst.width));
-        c.y0 = int(std::clamp<int64_t>(y, 0, dst.height));
-        c.x1 = int(std::clamp<int64_t>(int64_t(x) + layer.width, 0, dst.width));
-        c.y1 = int(std::clamp<int64_t>(int64_t(y) + layer.height, 0, dst.height));
-    }
-    if (mode == BlendMode::Alpha) clearOutside(dst, c);
-    if (c.x0 >= c.x1 || c.y0 >= c.y1) return;
+    Clip clip{0, 0, dst.width, dst.height};
+    if (options.clip) clip = intersect(clip, clipOf(*options.clip));
+    if (clip.empty()) return;
+    const Job job{dst, &layer, x, y, std::min(options.opacity, 255u), options.mask};
+    const Clip layerRect = layer.empty() ? Clip{} : clipOf({x, y, layer.width, layer.height});
+    if (mode == BlendMode::Alpha) clearOutside(job, clip, layerRect);
+    const Clip c = intersect(clip, layerRect);
+    if (c.empty()) return;
     using enum BlendMode;
     switch (mode) {
-        case Normal: blendRect<Normal>(dst, layer, x, y, c, opacity); break;
-        case Layer: blendRect<Layer>(dst, layer, x, y, c, opacity); break;
-        case Multiply: blendRect<Multiply>(dst, layer, x, y, c, opacity); break;
-        case Screen: blendRect<Screen>(dst, layer, x, y, c, opacity); break;
-        case Lighten: blendRect<Lighten>(dst, layer, x, y, c, opacity); break;
-        case Darken: blendRect<Darken>(dst, layer, x, y, c, opacity); break;
-        case Difference: blendRect<Difference>(dst, layer, x, y, c, opacity); break;
-        case Add: blendRect<Add>(dst, layer, x, y, c, opacity); break;
-        case Subtract: blendRect<Subtract>(dst, layer, x, y, c, opacity); break;
-        case Invert: blendRect<Invert>(dst, layer, x, y, c, opacity); break;
-        case Alpha: blendRect<Alpha>(dst, layer, x, y, c, opacity); break;
-        case Erase: blendRect<Erase>(dst, layer, x, y, c, opacity); break;
-        case Overlay: blendRect<Overlay>(dst, layer, x, y, c, opacity); break;
-        case HardLight: blendRect<HardLight>(dst, layer, x, y, c, opacity); break;
-        default: blendRect<Normal>(dst, layer, x, y, c, opacity); break;
+        case Normal: blendRect<Normal>(job, c); break;
+        case Layer: blendRect<Layer>(job, c); break;
+        case Multiply: blendRect<Multiply>(job, c); break;
+        case Screen: blendRect<Screen>(job, c); break;
+        case Lighten: blendRect<Lighten>(job, c); break;
+        case Darken: blendRect<Darken>(job, c); break;
+        case Difference: blendRect<Difference>(job, c); break;
+        case Add: blendRect<Add>(job, c); break;
+        case Subtract: blendRect<Subtract>(job, c); break;
+        case Invert: blendRect<Invert>(job, c); break;
+        case Alpha: blendRect<Alpha>(job, c); break;
+        case Erase: blendRect<Erase>(job, c); break;
+        case Overlay: blendRect<Overlay>(job, c); break;
+        case HardLight: blendRect<HardLight>(job, c); break;
+        default: blendRect<Normal>(job, c); break;
     }
 }
 

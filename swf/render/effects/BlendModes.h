@@ -4,6 +4,8 @@
 //   result = (1 - Da) * S + (1 - Sa) * D + Sa * Da * B(s, d)
 // with B on straight colour, and alpha Sa + Da - Sa * Da.
 
+#include <optional>
+
 #include "swf/core/Timeline.h"
 #include "swf/render/effects/PixelBuffer.h"
 
@@ -15,6 +17,28 @@ namespace swf::effects {
 // opaque (and clears it outside the layer's rectangle), Erase clears it as far
 // as the layer is opaque.
 void compositeLayer(PixelBuffer dst, const PixelBuffer& layer, int x, int y, BlendMode mode, unsigned opacity = 255);
+
+// 8-bit coverage over a rectangle of `dst` pixels; zero outside it.
+struct CoverageView {
+    PixelRect rect;
+    const uint8_t* data = nullptr;
+    ptrdiff_t stride = 0;  // bytes per row
+    unsigned at(int x, int y) const {
+        if (x < rect.x || y < rect.y || x >= rect.x + rect.width || y >= rect.y + rect.height) return 0;
+        return data[(y - rect.y) * stride + (x - rect.x)];
+    }
+};
+
+struct CompositeOptions {
+    unsigned opacity = 255;
+    std::optional<PixelRect> clip;       // only these `dst` pixels change (banded or partial redraws)
+    const CoverageView* mask = nullptr;  // the result is faded into `dst` by this coverage
+};
+
+// The same with a clip and a mask: a masked pixel becomes
+// dst + (blended - dst) * coverage.
+void compositeLayer(PixelBuffer dst, const PixelBuffer& layer, int x, int y, BlendMode mode,
+                    const CompositeOptions& options);
 
 // Modes other than Normal need the object drawn into a layer of its own first.
 inline bool needsOwnLayer(BlendMode m) { return m != BlendMode::Normal; }

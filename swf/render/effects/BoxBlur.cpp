@@ -1,6 +1,7 @@
 #include "swf/render/effects/BoxBlur.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace swf::effects {
@@ -72,7 +73,13 @@ void split(int n, bool twoThreads, Work work) {
         return;
     }
     const int mid = n / 2;
-    std::thread other([&] { work(mid, n); });
+    std::thread other;
+    try {
+        other = std::thread([&] { work(mid, n); });
+    } catch (const std::system_error&) {
+        work(0, n);  // no thread to be had: do it all here
+        return;
+    }
     work(0, mid);
     other.join();
 }

@@ -10,13 +10,17 @@
 //                  plan->content.y + done.offsetY - parentY, blendMode, opacity);
 // `parent` is the enclosing layer's buffer (or the target); Alpha and Erase act on
 // it (see actsOnEnclosingLayer). filterSpread() alone gives how far the filters grow
-// the layer. All buffers hold premultiplied ARGB (PixelBuffer.h).
+// the layer. All buffers hold premultiplied ARGB (PixelBuffer.h). A compositor that
+// works band by band passes CompositeOptions (clip, coverage mask) and runs the
+// filters once per layer, not once per band: blurs read across band edges.
+// The draw list's layer brackets carry filters as LayerFilter (swf/core/Filter.h).
 //
 // For a character with a scaling grid: applyScalingGrid(shape, ScalingGridMap(bounds,
 // grid, scaleX, scaleY)) and draw the result with the object's usual matrix.
 
 #include "swf/render/effects/ApplyFilters.h"
 #include "swf/render/effects/BlendModes.h"
+#include "swf/render/effects/BoxBlur.h"
 #include "swf/render/effects/FilterScale.h"
 #include "swf/render/effects/FilterSpread.h"
 #include "swf/render/effects/LayerLimits.h"

@@ -212,3 +212,44 @@ TEST(BlendModes, AgreeWithImageMagick) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(BlendModes, ClipAndCoverageMask) {
+    // A band of the target (rows 2..5) with a coverage ramp across x: each
+    // pixel becomes dst + (blended - dst) * coverage, rows outside stay.
+    const int n = 8;
+    Image dst(n, n), src(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            dst.at(x, y) = straight(0.1f * float(x), 0.5f, 0.9f, 0.5f + 0.06f * float(y));
+            src.at(x, y) = straight(0.9f, 0.2f * float(y % 5), 0.3f, 0.8f);
+        }
+    dst = quantized(dst);
+    src = quantized(src);
+    std::vector<uint8_t> coverage(size_t(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) coverage[size_t(y) * n + size_t(x)] = uint8_t(x * 36);
+    const CoverageView mask{{0, 0, n, n}, coverage.data(), n};
+    for (BlendMode m : {BlendMode::Normal, BlendMode::Multiply, BlendMode::Alpha}) {
+        LayerPixels d = toLayer(dst), s = toLayer(src);
+        LayerPixels small(4, 4);  // the layer covers only part of the band (Alpha clears the rest)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) small.pixels[size_t(y) * 4 + size_t(x)] = s.pixels[size_t(y) * n + size_t(x)];
+        CompositeOptions options;
+        options.clip = PixelRect{0, 2, n, 4};
+        options.mask = &mask;
+        compositeLayer(d.view(), small.view(), 2, 1, m, options);
+        Image expected = dst;
+        for (int y = 2; y < 6; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool inLayer = x >= 2 && x < 6 && y >= 1 && y < 5;
+                const Px sp = inLayer ? src.at(x - 2, y - 1) : Px{};
+                if (!inLayer && m != BlendMode::Alpha) continue;
+                const Px b = blendReference(sp, dst.at(x, y), m), o = dst.at(x, y);
+                const float c = float(x * 36) / 255;
+                expected.at(x, y) = {o.r + (b.r - o.r) * c, o.g + (b.g - o.g) * c, o.b + (b.b - o.b) * c,
+                                     o.a + (b.a - o.a) * c};
+            }
+        EXPECT_LE(maxDifference(d, expected), 2) << int(m);
+        EXPECT_TRUE(validPremultiplied(d)) << int(m);
+    }
+}

@@ -1,6 +1,7 @@
 // Filter spread by hand, layer caps and layer planning.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "swf/render/effects/LayerLimits.h"
@@ -94,4 +95,22 @@ TEST(LayerLimits, PlanKeepsWhatAnInnerFilterSees) {
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->content.x, -10);           // the cut edge stays out of the glow's sight
     EXPECT_EQ(plan->filtered, plan->content);  // but the layer does not grow
+}
+
+TEST(FilterScale, FromTheObjectMatrixAndStageScale) {
+    // Twips to pixels at 2x zoom, object scaled 3 along x and rotated a quarter turn.
+    const swf::Matrix stage = swf::Matrix::scale(2.0 / 20, 2.0 / 20);
+    const swf::Matrix object{0, 3, -1, 0, 500, 500};
+    const FilterScale s = filterScaleFor(stage * object);
+    EXPECT_NEAR(s.x, 6, 1e-12);
+    EXPECT_NEAR(s.y, 2, 1e-12);
+    // Shadows keep their stage direction; only their length scales.
+    EXPECT_EQ(shadowOffset(std::numbers::pi / 2, 4, s), (PixelOffset{0, 8}));
+    EXPECT_EQ(shadowOffset(0, 4, s), (PixelOffset{24, 0}));
+    EXPECT_EQ(shadowOffset(NAN, 4, s), (PixelOffset{}));
+    // Box widths: rounded blur amounts, capped.
+    EXPECT_EQ(boxBlurSize(2.5, 255, 3, s).width, 15);
+    EXPECT_EQ(boxBlurSize(2.5, 255, 3, s).height, 510);
+    EXPECT_EQ(boxBlurSize(255, 1, 40, {100, 1}).width, kMaxBoxWidth);
+    EXPECT_EQ(boxBlurSize(255, 1, 40, {100, 1}).passes, swf::kMaxFilterPasses);
 }
