@@ -38,6 +38,26 @@ Value Vm::call(Value fn, Value self, std::span<const Value> args) {
     return invoke(f, self, args, nullptr, false);
 }
 
+Value Vm::callFromHost(Value fn, Value self, std::span<const Value> args) {
+    FunctionObject* f = asFunction(fn);
+    if (!f) return Value();
+    if (!frames_.empty()) return call(fn, self, args);
+    size_t rootsBefore = tempRoots_.size();
+    tempRoots_.push_back(fn);
+    tempRoots_.push_back(self);
+    tempRoots_.insert(tempRoots_.end(), args.begin(), args.end());
+    struct Unroot {
+        std::vector<Value>& roots;
+        size_t size;
+        ~Unroot() { roots.resize(size); }
+    } unroot{tempRoots_, rootsBefore};
+    if (f->native) {
+        DepthScope unsafe(unsafeDepth_);
+        return f->native(*this, self, args);
+    }
+    return invoke(f, self, args, nullptr, false);
+}
+
 Value Vm::callMethod(Value obj, String* name, std::span<const Value> args) {
     Value fn = getMember(obj, name);
     if (!asFunction(fn)) return Value();

@@ -35,10 +35,12 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         stack[sp_++] = v;
     };
     auto pushBool = [&](bool b) { push(version_ < 5 ? Value::number(b ? 1 : 0) : Value::boolean(b)); };
-    auto num4 = [&](Value v) {  // SWF 4 arithmetic reads non-numeric strings as 0
+    auto num4 = [&](Value v) __attribute__((always_inline)) {  // SWF 4 arithmetic reads non-numeric strings as 0
+        if (v.isNumber()) return v.asNumber();
         if (version_ < 5 && v.isString()) return stringToNumberSwf4(v.asString()->text);
         return toNumber(v);
     };
+    auto truth = [&](Value v) __attribute__((always_inline)) { return v.isBoolean() ? v.asBoolean() : toBoolean(v); };
     auto targetClip = [&]() { return handleOf(f.target); };
     // Pops a count and that many values, leaving them on the stack first argument first.
     auto popArgs = [&](uint32_t& first) -> std::span<const Value> {
@@ -143,7 +145,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         case Op::Less: { Value b = pop(), a = pop(); pushBool(num4(a) < num4(b)); break; }
         case Op::And: { Value b = pop(), a = pop(); pushBool(toBoolean(a) && toBoolean(b)); break; }
         case Op::Or: { Value b = pop(), a = pop(); pushBool(toBoolean(a) || toBoolean(b)); break; }
-        case Op::Not: pushBool(!toBoolean(pop())); break;
+        case Op::Not: pushBool(!truth(pop())); break;
         case Op::Add2: {
             Value b = pop(), a = pop();
             if (a.isNumber() && b.isNumber()) push(Value::number(a.asNumber() + b.asNumber()));
@@ -482,7 +484,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             if (in.a <= at) safePoint();
             break;
         case Op::If:
-            if (toBoolean(pop())) {
+            if (truth(pop())) {
                 f.pc = in.a;
                 if (in.a <= at) safePoint();
             }

@@ -56,7 +56,7 @@ bool ScriptEngine::callHandler(ClipHandle clip, std::string_view name, std::span
         std::vector<Value> values;
         for (const HostValue& a : args) values.push_back(vm_.fromHostValue(a));
         called = true;
-        vm_.call(fn, self, values);
+        vm_.callFromHost(fn, self, values);
     });
     return called;
 }
@@ -71,7 +71,7 @@ void ScriptEngine::clipConstructed(ClipHandle clip) {
         if (it == vm_.registeredClasses.end()) return;
         Value proto = vm_.getMember(it->second, vm_.names().prototype);
         if (proto.isObject()) o->proto = proto.asObject();
-        vm_.call(it->second, Value::object(o), {});
+        vm_.callFromHost(it->second, Value::object(o), {});
     });
 }
 
@@ -87,10 +87,9 @@ void ScriptEngine::runTimers() {
         else vm_.timers.erase(it);
         guarded([&] {
             Vm::TempRoot k1(vm_, t.function), k2(vm_, t.object);
-            for (const Value& a : t.args) vm_.tempRoots().push_back(a);
-            struct Pop { Vm& vm; size_t n; ~Pop() { vm.tempRoots().resize(vm.tempRoots().size() - n); } } pop{vm_, t.args.size()};
-            if (asFunction(t.function)) vm_.call(t.function, Value(), t.args);
-            else vm_.callMethod(t.object, t.method, t.args);
+            Value fn = t.function;
+            if (!asFunction(fn)) fn = vm_.getMember(t.object, t.method);
+            vm_.callFromHost(fn, t.object, t.args);
         });
     }
 }

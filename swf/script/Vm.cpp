@@ -426,8 +426,9 @@ void Vm::enumerate(Value obj, std::vector<String*>& out) {
     if (!o) return;
     std::vector<String*> seen;
     auto add = [&](String* k) {
-        for (String* s : seen) if (s == k) return;
+        for (String* s : seen) if (s == k) return false;
         seen.push_back(k);
+        return true;
     };
     if (o->kind == ObjectKind::Clip) {
         auto kids = host_.children(static_cast<ClipObject*>(o)->handle);
@@ -447,8 +448,8 @@ void Vm::enumerate(Value obj, std::vector<String*>& out) {
             if (!it->key) continue;
             if (!visibleInVersion(it->flags, version_)) continue;
             if (it->flags & DontEnum) {
-                add(it->key);  // a hidden own property still shadows inherited ones
-                seen.back() = nullptr;
+                // A hidden property still shadows inherited ones of the same name.
+                if (add(it->key)) seen.back() = nullptr;
                 continue;
             }
             add(it->key);

@@ -187,6 +187,9 @@ public:
 
     // ---- calls
     Value call(Value fn, Value self, std::span<const Value> args);
+    // A call made by the host between scripts: nothing outside the VM holds values,
+    // so the collector may run inside it.
+    Value callFromHost(Value fn, Value self, std::span<const Value> args);
     Value construct(Value ctor, std::span<const Value> args);
     Value callMethod(Value obj, String* name, std::span<const Value> args);  // undefined when absent
     [[noreturn]] void fail(std::string message);

@@ -115,3 +115,24 @@ TEST(ScriptObjects, LoopsThatAllocateStayBounded) {
     EXPECT_EQ(r.run(a), Lines{"done"});
     EXPECT_LT(r.engine->vm().liveCells(), 100000u);
 }
+
+TEST(ScriptObjects, HandlersCalledByTheHostCollectToo) {
+    // _root.onEnterFrame = function() { for (i = 0; i < 150000; i++) o = {}; trace("done"); }
+    ActionAssembler a;
+    a.push("_root").getVariable().push("onEnterFrame");
+    a.defineFunction("", {}, [](ActionAssembler& b) {
+        b.push("i", 0).setVariable();
+        b.label("top").push("i").getVariable().push(150000).op(ActionOp::Less2).op(ActionOp::Not).ifTrue("done");
+        b.push("o", 0).op(ActionOp::InitObject).setVariable();
+        b.push("i", "i").getVariable().op(ActionOp::Increment).setVariable();
+        b.jump("top").label("done").push("done").trace();
+    });
+    a.setMember();
+    Limits limits = shortLimits();
+    limits.maxScriptTime = std::chrono::milliseconds(5000);
+    limits.maxObjects = 100000;
+    ScriptRun r(8, limits);
+    r.run(a);
+    EXPECT_TRUE(r.engine->callHandler(r.host.rootHandle(), "onEnterFrame"));
+    EXPECT_EQ(r.host.traces, Lines{"done"});
+}
