@@ -163,15 +163,14 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     ctx.quality = quality_;
     ctx.stageToPixels = stageToView(stage, target.width() / dpr, target.height() / dpr, scaleMode_,
                                     zoom_, centre, dpr);
-    // A redefined bitmap (video written as one bitmap per frame) changes what
-    // cached shape pictures show, so they are dropped when the bindings move.
+    ctx.incremental = true;  // the target keeps the last frame: only changes are drawn
+    // Bitmap fills look their pictures up through the bindings in force, and
+    // the renderer notices when a rebound bitmap changes what a shape shows.
     bitmaps_->setBindings(&instance_->characterBindings());
-    if (instance_->bindingsSerial() != renderedBindingsSerial_) {
-        renderer_->clearCache();
-        renderedBindingsSerial_ = instance_->bindingsSerial();
-    }
     instance_->buildDrawList(drawList_);  // reuses the list's storage frame after frame
     renderer_->render(drawList_, ctx, target);
 }
+
+const std::vector<QRect>& MoviePlayer::changedAreas() const { return renderer_->changedAreas(); }
 
 }  // namespace swf

@@ -71,7 +71,11 @@ public:
 
     // Draws the current frame into `target` (sized in device pixels) for a view
     // of target.size() / devicePixelRatio logical pixels.
+    // Only what changed since the last call is drawn when `target` is the
+    // image rendered into last time (see changedAreas()).
     void render(QImage& target, double devicePixelRatio = 1.0);
+    // Device rectangles of `target` that the last render() changed.
+    const std::vector<QRect>& changedAreas() const;
 
     // Frames per second used for timing (the header's rate, made safe).
     double effectiveFrameRate() const;
@@ -93,7 +97,6 @@ private:
     bool viewDirty_ = true;
     Clock::time_point clockStart_{};
     uint64_t ticksDone_ = 0;
-    uint64_t renderedBindingsSerial_ = 0;
     DrawList drawList_;
 };
 

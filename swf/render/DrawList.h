@@ -9,8 +9,19 @@
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
 #include "swf/core/Text.h"
+#include "swf/core/Timeline.h"
 
 namespace swf {
+
+struct LayerFilter;  // a filter's parameters (swf/render/effects)
+
+// How a layer joins what lies below it: opacity, blend mode, then filters.
+struct LayerParams {
+    Rect bounds;           // stage twips the layer may cover; empty: the whole view
+    float opacity = 1;
+    BlendMode blendMode = BlendMode::Normal;
+    std::vector<std::shared_ptr<const LayerFilter>> filters;
+};
 
 struct DrawItem {
     enum class Kind : uint8_t {
@@ -20,6 +31,8 @@ struct DrawItem {
         BeginMask,   // following items up to EndMaskShapes form the mask geometry
         EndMaskShapes,  // following items are clipped by the mask, up to PopMask
         PopMask,
+        BeginLayer,  // following items up to EndLayer draw into a layer (see `layer`)
+        EndLayer,    // the layer is composited onto what lies below
     };
     Kind kind = Kind::Shape;
     Matrix matrix;                   // character space to stage space (twips)
@@ -28,6 +41,7 @@ struct DrawItem {
     std::shared_ptr<const TextDefinition> text;
     std::shared_ptr<const EditTextDefinition> editText;
     std::string editTextContent;     // current text (UTF-8; HTML when editText->html)
+    std::shared_ptr<const LayerParams> layer;  // BeginLayer
 };
 
 struct DrawList {

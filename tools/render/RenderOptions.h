@@ -11,6 +11,7 @@ namespace quorvi {
 struct RenderOptions {
     bool info = false;
     size_t frame = 1;                 // 1-based
+    bool everyFrame = false;          // draw every frame up to `frame`, as the window would
     int width = 0, height = 0;        // 0: the stage size
     swf::ScaleMode scaleMode = swf::ScaleMode::ShowAll;
     swf::Quality quality = swf::Quality::High;
