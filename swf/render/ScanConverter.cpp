@@ -99,10 +99,11 @@ void ScanConverter::lineTo(QPointF p) {
 
 void ScanConverter::quadTo(QPointF control, QPointF to) {
     const QPointF p0 = d->cur, c(safe(control.x()), safe(control.y())), p2(safe(to.x()), safe(to.y()));
-    // A chord of a quadratic strays |p0 - 2c + p2| / (8 n^2) from it with n segments.
+    // A chord of a quadratic strays |p0 - 2c + p2| / (8 n^2) from it with n
+    // segments: within 1/64 px, so that areas come out right too.
     const QPointF dd = p0 - 2 * c + p2;
     const double dev = std::hypot(dd.x(), dd.y());
-    const int n = std::clamp(int(std::ceil(std::sqrt(dev * 1.25))), 1, 256);
+    const int n = std::clamp(int(std::ceil(std::sqrt(dev * 8))), 1, 256);
     for (int i = 1; i < n; ++i) {
         const double t = double(i) / n, s = 1 - t;
         const QPointF p = s * s * p0 + 2 * s * t * c + t * t * p2;

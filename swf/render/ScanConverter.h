@@ -26,7 +26,7 @@ public:
     // Styles of the edges added next; -1 is no fill. Ids are small (< 65536).
     void setStyles(int left, int right);
     // Device coordinates. Curves are flattened finely enough to stay within
-    // a tenth of a pixel.
+    // 1/64 of a pixel.
     void moveTo(QPointF p);
     void lineTo(QPointF p);
     void quadTo(QPointF control, QPointF to);
