@@ -15,7 +15,8 @@ constexpr uint64_t kMaxCatchUpFrames = 4;
 constexpr double kMaxZoom = 256;
 }  // namespace
 
-MoviePlayer::MoviePlayer() : renderer_(std::make_unique<Renderer>()) {}
+MoviePlayer::MoviePlayer()
+    : renderer_(std::make_unique<Renderer>()), bitmapBudget_(BitmapCache::kDefaultByteBudget) {}
 MoviePlayer::~MoviePlayer() = default;
 
 LoadResult MoviePlayer::loadFile(const std::string& path) {
@@ -33,7 +34,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
-        bitmaps_ = std::make_unique<BitmapCache>(movie_);
+        bitmaps_ = std::make_unique<BitmapCache>(movie_, BitmapCache::kDefaultMaxPixels, bitmapBudget_);
     }
     viewDirty_ = true;
     return lastLoad_;
@@ -172,5 +173,9 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
 }
 
 const std::vector<QRect>& MoviePlayer::changedAreas() const { return renderer_->changedAreas(); }
+
+int64_t MoviePlayer::cacheBytes() const {
+    return renderer_->cacheBytes() + (bitmaps_ ? int64_t(bitmaps_->bytes()) : 0);
+}
 
 }  // namespace swf
