@@ -30,7 +30,7 @@ constexpr const char* kFallbackFamily = "PT Sans Narrow";
 const std::array<IntroLabelData, kIntroLabelCount>& introLabelTable() {
     static const std::array<IntroLabelData, kIntroLabelCount> table{{
         {0, QStringLiteral("Velmaro® Quorvi™"), kGreen, 300, 435, 18, {}},
-        {1, QStringLiteral("Проигрыватель флэш-файлов"), kGreen, 720, 435, 18, {}},
+        {1, QStringLiteral("Проигрыватель SWF-файлов"), kGreen, 720, 435, 18, {}},
         {2, QStringLiteral("Версия программы 1.0.0"), kLightRed, 1440, 315, 9.75, {}},
         {3, QStringLiteral("Версия ActiveX 6.0.79.0"), kLightRed, 2940, 315, 9.75, {}},
         {4, QStringLiteral("© 2026 Quorvi"), kLightRed, 1740, 315, 9.75, {}},

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "dialogs/RussianFileTypes.h"
+
 namespace mdlDlgBox {
 
 QString standardOpenDialogTitle() { return QStringLiteral("Открыть"); }
@@ -15,11 +17,9 @@ OpenFileDialog::OpenFileDialog(QWidget* owner) : QFileDialog(owner) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::AnyFile);  // the file need not exist
-    setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
-    setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
-    setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
-    setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
-    setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+    // Shared by every dialog and never destroyed before them.
+    static RussianFileTypes fileTypes;
+    setIconProvider(&fileTypes);
     if (owner) setWindowModality(Qt::WindowModal);
 }
 

@@ -53,6 +53,8 @@ struct Movie {
     Rgba backgroundColor{255, 255, 255, 255};
     bool hasBackgroundColor = false;
     std::unordered_map<uint16_t, Character> dictionary;
+    // DefineScalingGrid: dictionary key -> the character's nine-slice centre rectangle (twips).
+    std::unordered_map<uint16_t, Rect> scalingGrids;
     // Font info tags (DefineFontInfo 1/2) are merged into the fonts themselves.
     Timeline timeline;
     // Tag statistics, by tag code, over the whole file (sprites included).

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "swf/core/Filter.h"
 #include "swf/core/Geometry.h"
 
 namespace swf {
@@ -30,6 +31,10 @@ struct PlaceCommand {
     std::optional<BlendMode> blendMode;
     std::optional<bool> visible;
     std::optional<std::string> className;  // PlaceObject3 class name (AS3)
+    // PlaceObject3: a filter list replaces the object's filters (empty clears them).
+    std::optional<std::vector<Filter>> filters;
+    std::optional<bool> cacheAsBitmap;
+    std::optional<Rgba> opaqueBackground;  // the file's alpha is kept; the player draws it opaque
     // Clip action records (PlaceObject2/3 in sprites of SWF 5+), kept raw for the script engine.
     std::vector<uint8_t> clipActions;
 };

@@ -52,18 +52,29 @@ void decodePlaceObject(DecodeContext& ctx, const RawTag& t, int version, Frame& 
     }
     bool tailReadable = true;
     if (version == 3) {
-        if ((f2 & 0x01) && !skipFilterList(r)) {
-            ctx.warn("filter list unreadable; blend mode, visibility and clip actions ignored");
-            tailReadable = false;
+        if (f2 & 0x01) {
+            FilterListResult list = readFilterList(r);
+            for (auto& w : list.warnings) ctx.warn(std::move(w));
+            if (!list.readable) {
+                ctx.warn("filter list unreadable; blend mode, visibility and clip actions ignored");
+                tailReadable = false;
+            }
+            p.filters = std::move(list.filters);
         }
         if (tailReadable) {
-            if (f2 & 0x02) p.blendMode = blendFromByte(r.u8());
-            if (f2 & 0x04) r.u8();  // cache as bitmap
-            if (f2 & 0x20) p.visible = r.u8() != 0;
-            if (f2 & 0x40) readRgba(r);  // opaque background
+            // A field cut short reads as zeros; none of those is kept (a zero visibility would hide the object).
+            const uint8_t blend = f2 & 0x02 ? r.u8() : 0;
+            const uint8_t cache = f2 & 0x04 ? r.u8() : 0;
+            const uint8_t visible = f2 & 0x20 ? r.u8() : 0;
+            const Rgba background = f2 & 0x40 ? readRgba(r) : Rgba{};
             if (r.error()) {
                 ctx.warn("PlaceObject3 fields cut short");
                 tailReadable = false;
+            } else {
+                if (f2 & 0x02) p.blendMode = blendFromByte(blend);
+                if (f2 & 0x04) p.cacheAsBitmap = cache != 0;
+                if (f2 & 0x20) p.visible = visible != 0;
+                if (f2 & 0x40) p.opaqueBackground = background;
             }
         }
     }

@@ -1,39 +1,174 @@
 #include "swf/format/FilterList.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <optional>
+
+#include "swf/format/Records.h"
+
 namespace swf::format {
 namespace {
 
 enum FilterId : uint8_t {
-    DropShadow = 0, Blur = 1, Glow = 2, Bevel = 3, GradientGlow = 4, Convolution = 5, ColorMatrix = 6,
-    GradientBevel = 7,
+    DropShadowId = 0, BlurId = 1, GlowId = 2, BevelId = 3, GradientGlowId = 4, ConvolutionId = 5,
+    ColorMatrixId = 6, GradientBevelId = 7,
 };
+
+constexpr double kMaxBlur = 255;
+constexpr float kMaxStrength = 255;
+
+double blurAmount(ByteReader& r) { return std::clamp(r.fixed16(), 0.0, kMaxBlur); }
+float strength(ByteReader& r) { return std::clamp(r.fixed8(), 0.0f, kMaxStrength); }
+uint8_t passes(unsigned bits) { return static_cast<uint8_t>(std::min<unsigned>(bits, kMaxFilterPasses)); }
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float readFloat(ByteReader& r) { return std::bit_cast<float>(r.u32()); }
+
+// Inner, knockout and composite-source in the top three bits; bevels add on-top.
+ShadowFlags shadowFlags(uint8_t b, bool withOnTop) {
+    ShadowFlags f;
+    f.inner = b & 0x80;
+    f.knockout = b & 0x40;
+    f.compositeSource = b & 0x20;
+    f.onTop = withOnTop && (b & 0x10);
+    return f;
+}
+
+template <class G>
+G readGradientFilter(ByteReader& r, FilterListResult& out) {
+    G g;
+    const unsigned count = r.u8();
+    std::vector<Rgba> colors;
+    colors.reserve(count);
+    for (unsigned i = 0; i < count; ++i) colors.push_back(readRgba(r));
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t ratio = r.u8();
+        if (i < unsigned(kMaxFilterGradientStops)) g.stops.push_back({ratio, colors[i]});
+    }
+    if (count > unsigned(kMaxFilterGradientStops))
+        out.warnings.push_back("gradient filter with " + std::to_string(count) + " colours; first " +
+                               std::to_string(kMaxFilterGradientStops) + " kept");
+    g.blurX = blurAmount(r);
+    g.blurY = blurAmount(r);
+    g.angle = r.fixed16();
+    g.distance = r.fixed16();
+    g.strength = strength(r);
+    const uint8_t flags = r.u8();
+    g.flags = shadowFlags(flags, true);
+    g.passes = passes(flags & 0x0F);
+    return g;
+}
+
+// False when the filter's bytes are read but the filter is not kept.
+bool readConvolution(ByteReader& r, ConvolutionFilter& c, FilterListResult& out) {
+    const unsigned columns = r.u8(), rows = r.u8();
+    c.divisor = finiteOr(readFloat(r), 1);
+    c.bias = finiteOr(readFloat(r), 0);
+    const size_t count = size_t(columns) * rows;
+    const bool keep = columns <= unsigned(kMaxConvolutionSide) && rows <= unsigned(kMaxConvolutionSide);
+    if (keep) {
+        c.columns = static_cast<uint8_t>(columns);
+        c.rows = static_cast<uint8_t>(rows);
+        c.matrix.reserve(count);
+        for (size_t i = 0; i < count && !r.error(); ++i) c.matrix.push_back(finiteOr(readFloat(r), 0));
+    } else {
+        r.skip(count * 4);
+        out.warnings.push_back("convolution filter of " + std::to_string(columns) + "x" + std::to_string(rows) +
+                               " dropped (at most " + std::to_string(kMaxConvolutionSide) + " a side)");
+    }
+    c.defaultColor = readRgba(r);
+    const uint8_t flags = r.u8();
+    c.clamp = flags & 0x02;
+    c.preserveAlpha = flags & 0x01;
+    return keep;
+}
+
+// One filter after its id; nothing for a filter that is read but not kept.
+// `known` turns false for an id this reader does not know.
+std::optional<Filter> readFilter(ByteReader& r, uint8_t id, FilterListResult& out, bool& known) {
+    switch (id) {
+        case DropShadowId: {
+            DropShadowFilter f;
+            f.color = readRgba(r);
+            f.blurX = blurAmount(r);
+            f.blurY = blurAmount(r);
+            f.angle = r.fixed16();
+            f.distance = r.fixed16();
+            f.strength = strength(r);
+            const uint8_t flags = r.u8();
+            f.flags = shadowFlags(flags, false);
+            f.passes = passes(flags & 0x1F);
+            return f;
+        }
+        case BlurId: {
+            BlurFilter f;
+            f.blurX = blurAmount(r);
+            f.blurY = blurAmount(r);
+            f.passes = passes(r.u8() >> 3);
+            return f;
+        }
+        case GlowId: {
+            GlowFilter f;
+            f.color = readRgba(r);
+            f.blurX = blurAmount(r);
+            f.blurY = blurAmount(r);
+            f.strength = strength(r);
+            const uint8_t flags = r.u8();
+            f.flags = shadowFlags(flags, false);
+            f.passes = passes(flags & 0x1F);
+            return f;
+        }
+        case BevelId: {
+            BevelFilter f;
+            f.shadowColor = readRgba(r);
+            f.highlightColor = readRgba(r);
+            f.blurX = blurAmount(r);
+            f.blurY = blurAmount(r);
+            f.angle = r.fixed16();
+            f.distance = r.fixed16();
+            f.strength = strength(r);
+            const uint8_t flags = r.u8();
+            f.flags = shadowFlags(flags, true);
+            f.passes = passes(flags & 0x0F);
+            return f;
+        }
+        case GradientGlowId: return readGradientFilter<GradientGlowFilter>(r, out);
+        case GradientBevelId: return readGradientFilter<GradientBevelFilter>(r, out);
+        case ConvolutionId: {
+            ConvolutionFilter f;
+            if (readConvolution(r, f, out)) return f;
+            return std::nullopt;
+        }
+        case ColorMatrixId: {
+            ColorMatrixFilter f;
+            for (float& v : f.matrix) v = finiteOr(readFloat(r), 0);
+            return f;
+        }
+        default:
+            known = false;
+            return std::nullopt;
+    }
+}
 
 }  // namespace
 
-bool skipFilterList(ByteReader& r) {
+FilterListResult readFilterList(ByteReader& r) {
+    FilterListResult out;
     const unsigned count = r.u8();
     for (unsigned i = 0; i < count && !r.error(); ++i) {
-        switch (r.u8()) {
-            case DropShadow: r.skip(4 + 4 + 4 + 4 + 4 + 2 + 1); break;  // colour, blur x/y, angle, distance, strength, flags
-            case Blur: r.skip(4 + 4 + 1); break;
-            case Glow: r.skip(4 + 4 + 4 + 2 + 1); break;
-            case Bevel: r.skip(4 + 4 + 4 + 4 + 4 + 4 + 2 + 1); break;
-            case GradientGlow:
-            case GradientBevel: {
-                const size_t colors = r.u8();
-                r.skip(colors * 5 + 4 + 4 + 4 + 4 + 2 + 1);  // RGBA + ratio per colour, then the common fields
-                break;
-            }
-            case Convolution: {
-                const size_t columns = r.u8(), rows = r.u8();
-                r.skip(4 + 4 + columns * rows * 4 + 4 + 1);  // divisor, bias, matrix, default colour, flags
-                break;
-            }
-            case ColorMatrix: r.skip(20 * 4); break;
-            default: return false;
+        const uint8_t id = r.u8();
+        bool known = true;
+        std::optional<Filter> f = readFilter(r, id, out, known);
+        if (!known) {
+            out.warnings.push_back("unknown filter id " + std::to_string(id));
+            out.readable = false;
+            return out;
         }
+        if (f && !r.error()) out.filters.push_back(std::move(*f));
     }
-    return !r.error();
+    if (r.error()) out.readable = false;  // filters read whole before the cut are kept
+    return out;
 }
 
 }  // namespace swf::format

@@ -14,8 +14,8 @@ enum : uint16_t {
     DefineBitsJPEG3 = 35, DefineBitsLossless2 = 36, DefineEditText = 37, DefineSprite = 39,
     FrameLabel = 43, SoundStreamHead2 = 45, DefineMorphShape = 46, DefineFont2 = 48,
     DoInitAction = 59, DefineFontInfo2 = 62, FileAttributes = 69, PlaceObject3 = 70, DoABCOld = 72,
-    DefineFont3 = 75, DoABC = 82, DefineShape4 = 83, DefineMorphShape2 = 84, StartSound2 = 89,
-    DefineBitsJPEG4 = 90,
+    DefineFont3 = 75, DefineScalingGrid = 78, DoABC = 82, DefineShape4 = 83, DefineMorphShape2 = 84,
+    StartSound2 = 89, DefineBitsJPEG4 = 90,
 };
 
 }  // namespace swf::format::tag

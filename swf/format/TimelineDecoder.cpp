@@ -9,6 +9,7 @@
 #include "swf/format/FontDecoder.h"
 #include "swf/format/MorphShapeDecoder.h"
 #include "swf/format/Records.h"
+#include "swf/format/ScalingGridTag.h"
 #include "swf/format/ShapeDecoder.h"
 #include "swf/format/TagCodes.h"
 #include "swf/format/TextDecoder.h"
@@ -90,6 +91,7 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         case tag::DefineText2: decodeDefineText(ctx, t, 2); break;
         case tag::DefineEditText: decodeDefineEditText(ctx, t); break;
         case tag::DefineSprite: decodeSprite(ctx, t); break;
+        case tag::DefineScalingGrid: decodeDefineScalingGrid(ctx, t); break;
         case tag::DoInitAction: decodeDoInitAction(ctx, t, frame); break;
         case tag::DefineButton:
             if (defineButtonHasActions(t.body)) movie.hasActionScript12 = true;

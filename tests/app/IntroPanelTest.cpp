@@ -36,7 +36,7 @@ TEST(IntroPanel, RealWindowShowsTheTwelveLabels) {
     const QColor green(0, 128, 0), lightRed(255, 128, 128), blue(0, 0, 255), orange(192, 64, 0);
     const ExpectedLabel expected[12] = {
         {"Velmaro® Quorvi™", green, 20, 29, 18, nullptr},
-        {"Проигрыватель флэш-файлов", green, 48, 29, 18, nullptr},
+        {"Проигрыватель SWF-файлов", green, 48, 29, 18, nullptr},
         {"Версия программы 1.0.0", lightRed, 96, 21, 9.75, nullptr},
         {"Версия ActiveX 6.0.79.0", lightRed, 196, 21, 9.75, nullptr},
         {nullptr, lightRed, 116, 21, 9.75, nullptr},

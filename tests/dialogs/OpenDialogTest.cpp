@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/OpenFileDialog.h"
+#include "dialogs/RussianFileTypes.h"
 #include "dialogs/mdlDlgBox.h"
 
 namespace {
@@ -143,6 +149,51 @@ TEST_F(RealOpenDialogTest, MissingFolderKeepsTheDialogOpenAndCancelGivesNothing)
     EXPECT_TRUE(warned);
     EXPECT_TRUE(DlgFileName.isEmpty());
     EXPECT_TRUE(DlgFileTitle.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Qt's own Russian translation, loaded at start-up, speaks for every part of
+// the dialog that the program does not label by hand.
+TEST(OpenDialogLanguageTest, EveryTextOfTheDialogIsRussian) {
+    mdlDlgBox::OpenFileDialog dialog(nullptr);
+    dialog.show();
+    QApplication::processEvents();
+
+    auto texts = QStringList{};
+    for (const auto* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    for (const auto* button : dialog.findChildren<QAbstractButton*>()) {
+        texts << button->text();
+        texts << button->toolTip();
+    }
+    const auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    for (int column = 0; column < tree->model()->columnCount(); ++column)
+        texts << tree->model()->headerData(column, Qt::Horizontal).toString();
+    const auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+        texts << sidebar->model()->index(row, 0).data().toString();
+
+    const QStringList english{"Computer", "Name", "Size", "Type", "Date Modified", "Look in:", "File name:",
+                              "Files of type:", "&Open", "Cancel", "Back", "Forward", "Parent Directory",
+                              "Create New Folder", "List View", "Detail View"};
+    for (const QString& text : texts)
+        for (const QString& word : english) EXPECT_NE(QString(text).remove(QLatin1Char('&')), QString(word).remove(QLatin1Char('&'))) << text.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Имя")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Компьютер")));
+}
+
+TEST(OpenDialogLanguageTest, FileTypesAreNamedInRussian) {
+    const mdlDlgBox::RussianFileTypes types;
+    QTemporaryDir dir;
+    QFile movie(dir.filePath(QStringLiteral("intro.swf")));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.close();
+    EXPECT_EQ(types.type(QFileInfo(dir.path())), QStringLiteral("Папка"));
+    EXPECT_EQ(types.type(QFileInfo(movie.fileName())), QStringLiteral("Файл \"SWF\""));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/NoSettings.h"
+#include "app/Translations.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     app::keepToolkitSettingsUnwritten();
+    app::installToolkitTranslation(application);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -129,6 +129,10 @@ TEST(PlaceObject, Version3FiltersBlendVisibleAndClass) {
     EXPECT_EQ(c.className, "my.Clip");
     EXPECT_EQ(c.blendMode, swf::BlendMode::Multiply);
     EXPECT_EQ(c.visible, false);
+    ASSERT_TRUE(c.filters);
+    EXPECT_EQ(c.filters->size(), 8u);
+    EXPECT_EQ(c.cacheAsBitmap, true);
+    EXPECT_EQ(c.opaqueBackground, (swf::Rgba{1, 2, 3, 4}));
     EXPECT_EQ(c.clipActions, *p.clipActions);
     EXPECT_TRUE(m->diagnostics.empty());
 }
