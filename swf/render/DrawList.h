@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "swf/core/Filter.h"
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
 #include "swf/core/Text.h"
@@ -13,14 +14,12 @@
 
 namespace swf {
 
-struct LayerFilter;  // a filter's parameters (swf/render/effects)
-
 // How a layer joins what lies below it: opacity, blend mode, then filters.
 struct LayerParams {
     Rect bounds;           // stage twips the layer may cover; empty: the whole view
     float opacity = 1;
     BlendMode blendMode = BlendMode::Normal;
-    std::vector<std::shared_ptr<const LayerFilter>> filters;
+    std::vector<Filter> filters;  // applied in order (swf/render/effects)
 };
 
 struct DrawItem {
