@@ -1,6 +1,8 @@
-// Rendering speed: a frame of 1,500 gradient-filled curved shapes at 1280x720.
-// The renderer draws on a thread of Qt's global pool while the caller waits,
-// so only wall-clock time means anything here.
+// Rendering speed: a frame of 1,500 gradient-filled curved shapes at 1280x720,
+// a masked frame, and playback of a small character over a complex still
+// background. Every case runs on both back ends (second argument: 0 compound,
+// 1 the QPainter one) so the ratio comes out of one run. Both draw on more
+// than one thread: only wall-clock time means anything here.
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +66,14 @@ DrawList makeScene() {
 
 const char* qualityName(int64_t q) { return q == 0 ? "Low" : q == 1 ? "Medium" : "High"; }
 
+RendererKind kindOf(const benchmark::State& state) {
+    return state.range(1) == 0 ? RendererKind::Compound : RendererKind::Painter;
+}
+
+std::string label(const benchmark::State& state) {
+    return std::string(qualityName(state.range(0))) + (state.range(1) == 0 ? " compound" : " painter");
+}
+
 RenderContext contextFor(int64_t quality) {
     RenderContext ctx;
     ctx.stageToPixels = Matrix::scale(1.0 / 20, 1.0 / 20);
@@ -75,16 +85,16 @@ RenderContext contextFor(int64_t quality) {
 void BM_RenderStill(benchmark::State& state) {
     static const DrawList scene = makeScene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer;
+    Renderer renderer(kindOf(state));
     const RenderContext ctx = contextFor(state.range(0));
     renderer.render(scene, ctx, target);  // warm the caches
     for (auto _ : state) {
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(qualityName(state.range(0)));
+    state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderStill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderStill)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every shape moves by a fraction of a pixel each frame: shapes sit on a
 // quarter-pixel grid, so images made for earlier frames come back into use.
@@ -92,7 +102,7 @@ void BM_RenderMoving(benchmark::State& state) {
     static const DrawList still = makeScene();
     DrawList scene = still;
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer;
+    Renderer renderer(kindOf(state));
     const RenderContext ctx = contextFor(state.range(0));
     renderer.render(scene, ctx, target);
     for (auto _ : state) {
@@ -100,9 +110,9 @@ void BM_RenderMoving(benchmark::State& state) {
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(qualityName(state.range(0)));
+    state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderMoving)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMoving)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every shape turns a little each frame, so nothing drawn in an earlier frame
 // can be reused: every shape is filled again (the worst case).
@@ -110,7 +120,7 @@ void BM_RenderTurning(benchmark::State& state) {
     static const DrawList still = makeScene();
     DrawList scene = still;
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer;
+    Renderer renderer(kindOf(state));
     const RenderContext ctx = contextFor(state.range(0));
     const double c = std::cos(0.01), s = std::sin(0.01);
     for (auto _ : state) {
@@ -121,9 +131,9 @@ void BM_RenderTurning(benchmark::State& state) {
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetLabel(qualityName(state.range(0)));
+    state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderTurning)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderTurning)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first frame of every shape (paths and brushes built on the way).
 void BM_RenderCold(benchmark::State& state) {
@@ -131,11 +141,104 @@ void BM_RenderCold(benchmark::State& state) {
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     const RenderContext ctx = contextFor(1);
     for (auto _ : state) {
-        Renderer renderer;
+        Renderer renderer(kindOf(state));
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
+    state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderCold)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A square of 30 x 30 cells (each its own fill style) masking the heavy scene.
+DrawList makeMaskedScene() {
+    DrawList list = makeScene();
+    auto mask = std::make_shared<ShapeDefinition>();
+    StyleTable table;
+    std::vector<StyledPath> paths;
+    constexpr int kCells = 30;
+    const double cell = 20.0 * 20;  // 20 px
+    for (int i = 0; i < kCells * kCells; ++i) {
+        FillStyle f;
+        f.color = {uint8_t(i), 0, 0, 255};
+        table.fills.push_back(f);
+        const double x0 = 40 * 20 + (i % kCells) * cell, y0 = 20 * 20 + (i / kCells) * cell;
+        StyledPath p;
+        p.fill1 = uint32_t(i + 1);
+        p.edges = {{{x0, y0}, {}, {x0 + cell, y0}, false}, {{x0 + cell, y0}, {}, {x0 + cell, y0 + cell}, false},
+                   {{x0 + cell, y0 + cell}, {}, {x0, y0 + cell}, false}, {{x0, y0 + cell}, {}, {x0, y0}, false}};
+        paths.push_back(std::move(p));
+    }
+    mask->styleTables.push_back(std::move(table));
+    mask->paths = std::move(paths);
+    DrawItem begin, end, pop, cells;
+    begin.kind = DrawItem::Kind::BeginMask;
+    end.kind = DrawItem::Kind::EndMaskShapes;
+    pop.kind = DrawItem::Kind::PopMask;
+    cells.shape = mask;
+    list.items.insert(list.items.begin(), {begin, cells, end});
+    list.items.push_back(pop);
+    return list;
+}
+
+// Every shape turns (nothing can be reused) under a mask of 900 cells.
+void BM_RenderMaskedTurning(benchmark::State& state) {
+    DrawList scene = makeMaskedScene();
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Renderer renderer(kindOf(state));
+    const RenderContext ctx = contextFor(state.range(0));
+    const double c = std::cos(0.01), s = std::sin(0.01);
+    for (auto _ : state) {
+        for (DrawItem& item : scene.items) {
+            if (item.kind != DrawItem::Kind::Shape || item.shape == scene.items[1].shape) continue;
+            Matrix& m = item.matrix;
+            m = Matrix{c * m.a - s * m.b, s * m.a + c * m.b, c * m.c - s * m.d, s * m.c + c * m.d, m.tx, m.ty};
+        }
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(label(state));
+}
+BENCHMARK(BM_RenderMaskedTurning)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Playback: the heavy scene stands still and one small shape moves across
+// it; the target keeps the last frame, as in the player.
+void BM_PlaybackSmallMover(benchmark::State& state) {
+    DrawList scene = makeScene();
+    std::mt19937 rng(99);
+    DrawItem mover;
+    mover.shape = makeBlob(rng, 15 * 20.0, true);
+    mover.matrix = Matrix::translate(100 * 20, 300 * 20);
+    scene.items.push_back(mover);
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Renderer renderer(kindOf(state));
+    RenderContext ctx = contextFor(state.range(0));
+    ctx.incremental = true;
+    renderer.render(scene, ctx, target);
+    for (auto _ : state) {
+        DrawItem& m = scene.items.back();
+        m.matrix.tx += 3 * 20;
+        if (m.matrix.tx > 1200 * 20) m.matrix.tx = 100 * 20;
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(label(state));
+}
+BENCHMARK(BM_PlaybackSmallMover)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Playback of a frame where nothing changed.
+void BM_PlaybackUnchanged(benchmark::State& state) {
+    static const DrawList scene = makeScene();
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Renderer renderer(kindOf(state));
+    RenderContext ctx = contextFor(state.range(0));
+    ctx.incremental = true;
+    renderer.render(scene, ctx, target);
+    for (auto _ : state) {
+        renderer.render(scene, ctx, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(label(state));
+}
+BENCHMARK(BM_PlaybackUnchanged)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -135,35 +136,56 @@ void PlayerWidget::scheduleNextFrame() {
 }
 
 void PlayerWidget::onFrameDue() {
-    if (player_.advance(swf::MoviePlayer::Clock::now())) update();
+    if (player_.advance(swf::MoviePlayer::Clock::now())) repaintChangedAreas();
     scheduleNextFrame();
 }
 
-void PlayerWidget::paintEvent(QPaintEvent*) {
+void PlayerWidget::repaintChangedAreas() {
+    // Overlays are drawn over the whole widget: keep it simple while they show.
+    if (!message_.isEmpty() || scriptNote_ || frameStale_ || !isVisible() || !renderFrame()) {
+        update();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QRegion region;
+    for (const QRect& r : player_.changedAreas()) {
+        // Device pixels to logical ones, rounded outwards.
+        const QRectF logical(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+        region += logical.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (!region.isEmpty()) update(region);
+}
+
+bool PlayerWidget::renderFrame() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (device.isEmpty()) return false;
+    if (frame_.size() != device) frame_ = QImage(device, QImage::Format_RGB32);
+    player_.render(frame_, ratio);
+    frameStale_ = false;
+    return true;
+}
+
+void PlayerWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (player_.hasMovie())
-        paintFrame(painter);
+        paintFrame(painter, event->rect());
     else
         painter.fillRect(rect(), Qt::white);  // an empty stage
     if (!message_.isEmpty()) paintMessage(painter);
     if (scriptNote_) paintScriptNote(painter);
 }
 
-void PlayerWidget::paintFrame(QPainter& painter) {
+void PlayerWidget::paintFrame(QPainter& painter, const QRect& exposed) {
     const qreal ratio = devicePixelRatioF();
     const QSize device = (QSizeF(size()) * ratio).toSize();
     if (device.isEmpty()) return;
-    if (frame_.size() != device) {
-        frame_ = QImage(device, QImage::Format_RGB32);
-        frameStale_ = true;
-    }
-    if (frameStale_ || player_.needsRedraw()) {
-        player_.render(frame_, ratio);
-        frameStale_ = false;
-    }
+    if (frame_.size() != device) frameStale_ = true;
+    if (frameStale_ || player_.needsRedraw()) renderFrame();
     // The image stays at ratio 1 (the engine scales by itself); drawing it into
     // the logical rectangle maps one image pixel onto one device pixel.
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), frame_);
+    const QRectF source(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio, exposed.height() * ratio);
+    painter.drawImage(QRectF(exposed), frame_, source);
 }
 
 void PlayerWidget::pointerAt(const QPointF& position) {

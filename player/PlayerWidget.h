@@ -59,7 +59,9 @@ private:
     void playbackChanged();
     void scheduleNextFrame();
     void onFrameDue();
-    void paintFrame(QPainter& painter);
+    void paintFrame(QPainter& painter, const QRect& exposed);
+    bool renderFrame();          // into frame_; false when the widget has no area
+    void repaintChangedAreas();  // after a frame advanced: only what changed
     void paintMessage(QPainter& painter);
     void paintScriptNote(QPainter& painter);
     void pointerAt(const QPointF& position);

@@ -1,10 +1,13 @@
 #pragma once
-// Decodes bitmap characters on first use and keeps the result.
+// Decodes bitmap characters on use and keeps the most recently used ones
+// within a byte budget.
 
 #include <QImage>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "swf/core/Bitmap.h"
 #include "swf/core/Movie.h"
@@ -20,29 +23,45 @@ QImage decodeBitmap(const BitmapDefinition& bitmap, uint64_t maxPixels = 64ull *
 class BitmapCache {
 public:
     static constexpr uint64_t kDefaultMaxPixels = 64ull * 1024 * 1024;
-    // All decoded bitmaps of one movie together: about 1 GiB of pixels.
-    static constexpr uint64_t kDefaultPixelBudget = 256ull * 1024 * 1024;
+    // Decoded pixels kept at once; the least recently used go first (a
+    // bitmap larger than this is still kept while it is the newest).
+    static constexpr uint64_t kDefaultByteBudget = 96ull * 1024 * 1024;
 
     explicit BitmapCache(std::shared_ptr<const Movie> movie, uint64_t maxPixelsPerBitmap = kDefaultMaxPixels,
-                         uint64_t pixelBudget = kDefaultPixelBudget)
-        : movie_(std::move(movie)), maxPixels_(maxPixelsPerBitmap), budgetLeft_(pixelBudget)
+                         uint64_t byteBudget = kDefaultByteBudget)
+        : movie_(std::move(movie)), maxPixels_(maxPixelsPerBitmap), byteBudget_(byteBudget)
     {
     }
-    // The decoded bitmap for `id`, or nullptr when the id is not a bitmap, fails
-    // to decode, or would exceed the cache's pixel budget. Each id is decoded at
-    // most once; the pointer stays valid for the cache's lifetime.
+    // The decoded bitmap for `id`, or nullptr when the id is not a bitmap or
+    // fails to decode. The pointer stays valid until the next call to get() or
+    // image(); keep a copy of the QImage (implicitly shared) to hold on to it.
     // DefineBits characters without their own tables use the movie's JPEGTables.
     // Ids rebound by the timeline (see RebindCommand) are looked up through
     // `bindings`, which must outlive the calls; null means none.
     const QImage* get(uint16_t id);
+    // The same as an image (null when there is none).
+    QImage image(uint16_t id);
     void setBindings(const CharacterBindings* bindings) { bindings_ = bindings; }
 
+    uint64_t bytes() const { return bytes_; }
+    size_t decodeCount() const { return decodes_; }
+
 private:
+    struct Entry {
+        QImage image;
+        std::list<uint16_t>::iterator lru;
+    };
+    void evict();
+
     std::shared_ptr<const Movie> movie_;
     uint64_t maxPixels_;
-    uint64_t budgetLeft_;
+    uint64_t byteBudget_;
+    uint64_t bytes_ = 0;
+    size_t decodes_ = 0;
     const CharacterBindings* bindings_ = nullptr;
-    std::unordered_map<uint16_t, QImage> decoded_;  // null QImage records a failure
+    std::unordered_map<uint16_t, Entry> decoded_;
+    std::list<uint16_t> lru_;            // most recently used first
+    std::unordered_set<uint16_t> failed_;  // ids that do not decode
 };
 
 }  // namespace swf

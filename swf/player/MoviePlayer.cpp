@@ -29,6 +29,7 @@ Point stageCentre(const Rect& stage) { return {(stage.xMin + stage.xMax) / 2.0, 
 
 MoviePlayer::MoviePlayer()
     : renderer_(std::make_unique<Renderer>()),
+      bitmapBudget_(BitmapCache::kDefaultByteBudget),
       mixer_(std::make_shared<Mixer>()),
       silentClock_(std::make_unique<SilentClock>(*mixer_)) {}
 
@@ -57,7 +58,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
-        bitmaps_ = std::make_unique<BitmapCache>(movie_);
+        bitmaps_ = std::make_unique<BitmapCache>(movie_, BitmapCache::kDefaultMaxPixels, bitmapBudget_);
         sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
         videos_ = std::make_unique<VideoCache>();
         if (movie_->hasActionScript12) {
@@ -321,15 +322,18 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     ctx.quality = quality_;
     ctx.stageToPixels = stageToView(stage, target.width() / dpr, target.height() / dpr, scaleMode_,
                                     zoom_, centre, dpr);
-    // A redefined bitmap (video written as one bitmap per frame) changes what
-    // cached shape pictures show, so they are dropped when the bindings move.
+    ctx.incremental = true;  // the target keeps the last frame: only changes are drawn
+    // Bitmap fills look their pictures up through the bindings in force, and
+    // the renderer notices when a rebound bitmap changes what a shape shows.
     bitmaps_->setBindings(&instance_->characterBindings());
-    if (instance_->bindingsSerial() != renderedBindingsSerial_) {
-        renderer_->clearCache();
-        renderedBindingsSerial_ = instance_->bindingsSerial();
-    }
     instance_->buildDrawList(drawList_);  // reuses the list's storage frame after frame
     renderer_->render(drawList_, ctx, target);
+}
+
+const std::vector<QRect>& MoviePlayer::changedAreas() const { return renderer_->changedAreas(); }
+
+int64_t MoviePlayer::cacheBytes() const {
+    return renderer_->cacheBytes() + (bitmaps_ ? int64_t(bitmaps_->bytes()) : 0);
 }
 
 }  // namespace swf

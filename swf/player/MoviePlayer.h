@@ -91,7 +91,15 @@ public:
 
     // Draws the current frame into `target` (sized in device pixels) for a view
     // of target.size() / devicePixelRatio logical pixels.
+    // Only what changed since the last call is drawn when `target` is the
+    // image rendered into last time (see changedAreas()).
     void render(QImage& target, double devicePixelRatio = 1.0);
+    // Device rectangles of `target` that the last render() changed.
+    const std::vector<QRect>& changedAreas() const;
+    // Bytes held by the decoded bitmaps and the renderer's caches.
+    int64_t cacheBytes() const;
+    // Decoded bitmaps kept at once, from the next load on.
+    void setBitmapBudget(uint64_t bytes) { bitmapBudget_ = bytes; }
 
     // Frames per second used for timing (the header's rate, made safe).
     double effectiveFrameRate() const;
@@ -143,10 +151,10 @@ private:
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     Quality quality_ = Quality::High;
     double zoom_ = 1.0;
+    uint64_t bitmapBudget_;
     bool viewDirty_ = true;
     Clock::time_point clockStart_{};
     uint64_t ticksDone_ = 0;
-    uint64_t renderedBindingsSerial_ = 0;
     DrawList drawList_;
 
     // Sound (see swf/sound): a movie with a sound stream follows its clock.

@@ -6,12 +6,22 @@
 #include <memory>
 #include <vector>
 
+#include "swf/core/Filter.h"
 #include "swf/core/Geometry.h"
 #include "swf/core/Shape.h"
 #include "swf/core/Text.h"
 #include "swf/core/Video.h"
+#include "swf/core/Timeline.h"
 
 namespace swf {
+
+// How a layer joins what lies below it: opacity, blend mode, then filters.
+struct LayerParams {
+    Rect bounds;           // stage twips the layer may cover; empty: the whole view
+    float opacity = 1;
+    BlendMode blendMode = BlendMode::Normal;
+    std::vector<Filter> filters;  // applied in order (swf/render/effects)
+};
 
 struct DrawItem {
     enum class Kind : uint8_t {
@@ -22,6 +32,8 @@ struct DrawItem {
         EndMaskShapes,  // following items are clipped by the mask, up to PopMask
         PopMask,
         Video,       // picture `videoFrame` of `video`, a width x height pixel rectangle
+        BeginLayer,  // following items up to EndLayer draw into a layer (see `layer`)
+        EndLayer,    // the layer is composited onto what lies below
     };
     Kind kind = Kind::Shape;
     Matrix matrix;                   // character space to stage space (twips)
@@ -32,6 +44,7 @@ struct DrawItem {
     std::string editTextContent;     // current text (UTF-8; HTML when editText->html)
     std::shared_ptr<const VideoStreamDefinition> video;
     uint32_t videoFrame = 0;         // the placement's ratio
+    std::shared_ptr<const LayerParams> layer;  // BeginLayer
 };
 
 struct DrawList {

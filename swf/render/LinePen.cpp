@@ -162,4 +162,28 @@ void strokeLine(QPainter& painter, const QPainterPath& path, const QPen& pen, Ca
     painter.setWorldTransform(world);
 }
 
+QPainterPath lineOutline(const LineStyle& ls, const QPainterPath& path, const QTransform& shapeToDevice,
+                         const QTransform& stageToDevice) {
+    const QTransform& scaling = (ls.noHScale || ls.noVScale) ? stageToDevice : shapeToDevice;
+    double width = ls.width * std::sqrt(std::abs(scaling.determinant()));
+    if (!(width >= 1)) width = 1;  // hairline (NaN included)
+    width = std::min(width, 1e6);
+    const QPainterPath device = shapeToDevice.map(path);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(ls.startCap == ls.endCap ? toQtCap(ls.startCap) : Qt::FlatCap);
+    switch (ls.join) {
+    case JoinStyle::Round: stroker.setJoinStyle(Qt::RoundJoin); break;
+    case JoinStyle::Bevel: stroker.setJoinStyle(Qt::BevelJoin); break;
+    case JoinStyle::Miter:
+        stroker.setJoinStyle(Qt::MiterJoin);
+        stroker.setMiterLimit(std::max(1.0f, ls.miterLimit));
+        break;
+    }
+    QPainterPath outline = stroker.createStroke(device);
+    outline.setFillRule(Qt::WindingFill);
+    if (ls.startCap != ls.endCap) addCaps(outline, device, width / 2, ls.startCap, ls.endCap);
+    return outline;
+}
+
 }  // namespace swf

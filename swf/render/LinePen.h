@@ -26,4 +26,10 @@ QPen makeLinePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTr
 void strokeLine(QPainter& painter, const QPainterPath& path, const QPen& pen, CapStyle startCap,
                 CapStyle endCap);
 
+// The area a line of style `ls` along `path` (shape twips) covers on the
+// device, caps and joins included, to be filled with the non-zero rule. Width
+// as for makeLinePen; hairlines are one pixel wide.
+QPainterPath lineOutline(const LineStyle& ls, const QPainterPath& path, const QTransform& shapeToDevice,
+                         const QTransform& stageToDevice);
+
 }  // namespace swf

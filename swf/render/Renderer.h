@@ -1,11 +1,16 @@
 #pragma once
-// Draws a DrawList into a QImage. The engine's only rasterizer back end; it
-// uses Qt Gui's raster paint engine (no widgets).
+// Draws a DrawList into a QImage. `Renderer` is the engine's front to a back
+// end: the compound scan converter (the default) or the older QPainter one,
+// kept for comparison.
 
 #include <QImage>
+#include <QRect>
+#include <memory>
+#include <vector>
 
 #include "swf/core/Movie.h"
 #include "swf/render/DrawList.h"
+#include "swf/render/Layer.h"
 
 namespace swf {
 
@@ -27,26 +32,54 @@ struct RenderContext {
     Matrix stageToPixels;             // stage twips to target pixels
     Quality quality = Quality::Medium;
     VideoCache* videos = nullptr;     // may be null: video then draws nothing
+    // The target still holds the frame this renderer drew into it last time:
+    // only what changed since is drawn again.
+    bool incremental = false;
+    // Threads drawing horizontal bands of the frame (1 or 2).
+    int threads = 2;
+    // Puts finished layers onto what lies below; empty: compositeLayerNormal.
+    LayerCompositor compositor;
+};
+
+enum class RendererKind : uint8_t { Compound, Painter };
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // See Renderer::render.
+    virtual void render(const DrawList& list, const RenderContext& context, QImage& target,
+                        std::vector<QRect>& changed) = 0;
+    virtual void clearCache() = 0;
+    // Bytes held in caches (shape images, gradient tables, paints).
+    virtual int64_t cacheBytes() const = 0;
 };
 
 class Renderer {
 public:
-    Renderer();
+    explicit Renderer(RendererKind kind = RendererKind::Compound);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Fills `target` with the list's background, then draws every item.
+    // Fills `target` with the list's background, then draws every item; with
+    // context.incremental only the areas that changed since the last call.
     // `target` must be Format_ARGB32_Premultiplied or Format_RGB32.
     void render(const DrawList& list, const RenderContext& context, QImage& target);
+    // The device rectangles the last render() changed.
+    const std::vector<QRect>& changedAreas() const { return changed_; }
 
-    // Forgets cached tessellations (call when a movie is replaced).
+    // Forgets cached tessellations and images (call when a movie is replaced).
     void clearCache();
+    int64_t cacheBytes() const { return backend_->cacheBytes(); }
+    RendererKind kind() const { return kind_; }
 
 private:
-    void renderHere(const DrawList& list, const RenderContext& context, QImage& target);
-    struct Impl;
-    Impl* impl_;
+    RendererKind kind_;
+    std::unique_ptr<RenderBackend> backend_;
+    std::vector<QRect> changed_;
 };
+
+std::unique_ptr<RenderBackend> makePainterBackend();
+std::unique_ptr<RenderBackend> makeCompoundBackend();
 
 }  // namespace swf

@@ -127,7 +127,7 @@ bool isOpaque(const FillStyle& f) {
 
 }  // namespace
 
-ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape) {
+ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape, bool withFills) {
     ShapeGeometry geometry;
     const Qt::FillRule rule = shape.usesFillWindingRule ? Qt::WindingFill : Qt::OddEvenFill;
     const size_t tableCount = shape.styleTables.size();
@@ -152,7 +152,7 @@ ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape) {
             const bool f1 = p.fill1 >= 1 && p.fill1 <= fillCount;
             // Both sides with the same fill: the edge lies inside that fill and adds nothing.
             const bool sameFill = f0 && f1 && p.fill0 == p.fill1;
-            if (!sameFill) {
+            if (withFills && !sameFill) {
                 if (f1)
                     for (const Edge& e : p.edges) fillEdges[p.fill1].push_back(forward(e));
                 if (f0)

@@ -46,6 +46,7 @@ struct DirectedEdge {
 // Edges that do not close a loop still end in a closed subpath.
 QPainterPath chainContours(const std::vector<DirectedEdge>& edges, Qt::FillRule rule);
 
-ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape);
+// Without `withFills` only the line paths are built.
+ShapeGeometry buildShapeGeometry(const ShapeDefinition& shape, bool withFills = true);
 
 }  // namespace swf

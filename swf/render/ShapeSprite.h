@@ -33,6 +33,7 @@ struct SpriteKey {
     double fracX = 0, fracY = 0;  // sub-pixel part of the translation
     ColorTransform cx;
     uint8_t quality = 0;
+    uint64_t content = 0;  // the bitmaps its fills showed
     friend bool operator==(const SpriteKey&, const SpriteKey&) = default;
 };
 
@@ -46,10 +47,10 @@ struct ShapeSprite {
 
 // The key for a shape-to-device transform, and its whole-pixel translation.
 inline SpriteKey spriteKey(const QTransform& xf, const ColorTransform& cx, uint8_t quality,
-                           QPoint* wholeTranslation) {
+                           QPoint* wholeTranslation, uint64_t content = 0) {
     const double fx = std::floor(xf.dx()), fy = std::floor(xf.dy());
     *wholeTranslation = QPoint(int(fx), int(fy));
-    return {xf.m11(), xf.m12(), xf.m21(), xf.m22(), xf.dx() - fx, xf.dy() - fy, cx, quality};
+    return {xf.m11(), xf.m12(), xf.m21(), xf.m22(), xf.dx() - fx, xf.dy() - fy, cx, quality, content};
 }
 
 // The transform with its translation moved to the sub-pixel grid.

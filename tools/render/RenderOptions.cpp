@@ -47,6 +47,8 @@ std::optional<RenderOptions> parseRenderOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             o.frames = n;
+        } else if (a == "--every-frame") {
+            o.everyFrame = true;
         } else if (a == "--frame") {
             if (!value(v)) return std::nullopt;
             auto r = std::from_chars(v.data(), v.data() + v.size(), o.frame);

@@ -13,6 +13,7 @@ struct RenderOptions {
     bool trace = false;               // print the scripts' trace output instead of rendering
     std::optional<size_t> frames;     // --trace, --audio: frames to play (default: the main timeline's count)
     size_t frame = 1;                 // 1-based
+    bool everyFrame = false;          // draw every frame up to `frame`, as the window would
     int width = 0, height = 0;        // 0: the stage size
     swf::ScaleMode scaleMode = swf::ScaleMode::ShowAll;
     swf::Quality quality = swf::Quality::High;

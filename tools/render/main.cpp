@@ -14,7 +14,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: quorvi-render [--frame N] [--size WxH] [--scale-mode showall|noborder|exactfit|noscale]\n"
+    "usage: quorvi-render [--frame N] [--every-frame] [--size WxH] [--scale-mode showall|noborder|exactfit|noscale]\n"
     "                     [--quality low|medium|high] MOVIE OUT.png\n"
     "       quorvi-render --info MOVIE\n"
     "       quorvi-render --trace [--frames N] MOVIE\n"
@@ -93,7 +93,6 @@ int main(int argc, char** argv) {
     }
     player.setScaleMode(options->scaleMode);
     player.setQuality(options->quality);
-    player.playFrames(options->frame - 1);
 
     // Text drawn with system fonts needs a Gui application; it never opens a window.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -101,7 +100,17 @@ int main(int argc, char** argv) {
     QGuiApplication app(qtArgc, argv);
 
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    player.render(image, 1.0);
+    if (options->everyFrame) {
+        // Each frame drawn into the same image, only what changed, as the window does.
+        player.render(image, 1.0);
+        for (size_t f = 1; f < options->frame; ++f) {
+            player.playFrames(1);
+            player.render(image, 1.0);
+        }
+    } else {
+        player.playFrames(options->frame - 1);
+        player.render(image, 1.0);
+    }
     if (!image.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(options->output), "PNG")) {
         std::fprintf(stderr, "quorvi-render: cannot write %s\n", options->output.c_str());
         return 2;

@@ -86,13 +86,23 @@ TEST_F(BitmapCacheTest, PixelLimitsBoundWhatIsKept)
     add(losslessBitmap(2, 10, 10));
     add(losslessBitmap(3, 20, 20));
     add(losslessBitmap(4, 5, 5));
-    // At most 300 pixels each, 150 for all together.
-    BitmapCache cache(movie, 300, 150);
+    // At most 300 pixels each; 800 bytes (two of the 10 x 10 bitmaps) kept at once.
+    BitmapCache cache(movie, 300, 800);
     EXPECT_EQ(cache.get(3), nullptr);  // over the per-bitmap limit
     EXPECT_NE(cache.get(1), nullptr);
-    EXPECT_EQ(cache.get(2), nullptr);  // would exceed the budget
-    EXPECT_NE(cache.get(4), nullptr);  // still fits
-    EXPECT_NE(cache.get(1), nullptr);  // already decoded, still there
+    EXPECT_NE(cache.get(2), nullptr);
+    EXPECT_EQ(cache.bytes(), 800u);
+    // Another bitmap pushes out the least recently used one, never refuses.
+    ASSERT_NE(cache.get(4), nullptr);
+    EXPECT_EQ(cache.get(4)->width(), 5);
+    EXPECT_LE(cache.bytes(), 800u);
+    EXPECT_EQ(cache.decodeCount(), 4u);  // 3 failed once and is not retried
+    EXPECT_NE(cache.get(2), nullptr);    // kept: no new decode
+    EXPECT_EQ(cache.decodeCount(), 4u);
+    EXPECT_NE(cache.get(1), nullptr);    // was evicted: decoded again
+    EXPECT_EQ(cache.decodeCount(), 5u);
+    EXPECT_EQ(cache.get(3), nullptr);
+    EXPECT_EQ(cache.decodeCount(), 5u);
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ private:
 
 // One word per item: "S<id>" shape, "T<id>" text, "E<id>:<content>" edit
 // text, "V<id>" video, "[" begin mask, "|" end of mask shapes, "]" pop mask.
+// text, "[" begin mask, "|" end of mask shapes, "]" pop mask, "<" ">" a layer.
 inline std::vector<std::string> describe(const DrawList& list) {
     std::vector<std::string> words;
     for (const DrawItem& item : list.items) {
@@ -146,6 +147,8 @@ inline std::vector<std::string> describe(const DrawList& list) {
         case DrawItem::Kind::EndMaskShapes: words.push_back("|"); break;
         case DrawItem::Kind::PopMask: words.push_back("]"); break;
         case DrawItem::Kind::Video: words.push_back("V" + std::to_string(item.video->id)); break;
+        case DrawItem::Kind::BeginLayer: words.push_back("<"); break;
+        case DrawItem::Kind::EndLayer: words.push_back(">"); break;
         }
     }
     return words;

@@ -1,0 +1,245 @@
+#include "swf/render/BandPainter.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+
+#include "swf/render/PixelOps.h"
+#include "swf/text/EditText.h"
+#include "swf/text/StaticText.h"
+
+namespace swf {
+namespace {
+
+using Kind = DrawItem::Kind;
+
+QImage viewOf(const Surface& s) {
+    return QImage(reinterpret_cast<uchar*>(s.bits), s.rect.width(), s.rect.height(), qsizetype(s.stride) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+const LayerParams& paramsOf(const PlannedItem& p) {
+    static const LayerParams plain;
+    return p.item && p.item->layer ? *p.item->layer : plain;
+}
+
+}  // namespace
+
+void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRect& clip) {
+    Surface surf = target;
+    surf.clip = clip & target.clip;
+    surf.mask = nullptr;
+    if (surf.clip.isEmpty()) return;
+
+    struct MaskLevel {
+        CoverageMask mask;
+        const CoverageMask* parent = nullptr;
+        bool collecting = true;
+    };
+    std::vector<std::unique_ptr<MaskLevel>> masks;
+    int nestedInGeometry = 0;  // mask brackets inside a mask's shapes are only counted
+    struct LayerLevel {
+        LayerBuffer buffer;
+        Surface below;
+        const LayerParams* params;
+    };
+    std::vector<LayerLevel> layers;
+    auto finishLayer = [&] {
+        LayerLevel level = std::move(layers.back());
+        layers.pop_back();
+        surf = level.below;
+        if (!level.buffer.image.isNull())
+            compositor_(*level.params, level.buffer, surf, surf.clip, surf.mask);
+    };
+
+    for (const PlannedItem& p : plan.items) {
+        const bool collecting = !masks.empty() && masks.back()->collecting;
+        switch (p.kind) {
+        case Kind::BeginMask: {
+            if (collecting) {
+                ++nestedInGeometry;
+                break;
+            }
+            auto level = std::make_unique<MaskLevel>();
+            level->parent = surf.mask;
+            QRect area = p.area & surf.clip;
+            if (surf.mask) area &= surf.mask->rect;
+            level->mask.reset(area);
+            masks.push_back(std::move(level));
+            break;
+        }
+        case Kind::EndMaskShapes:
+            if (collecting && nestedInGeometry == 0) {
+                MaskLevel& level = *masks.back();
+                level.collecting = false;
+                if (level.parent && !level.mask.rect.isEmpty())
+                    for (int y = level.mask.rect.top(); y <= level.mask.rect.bottom(); ++y)
+                        px::maskCovers(level.mask.row(y),
+                                       level.parent->row(y) + (level.mask.rect.left() - level.parent->rect.left()),
+                                       level.mask.rect.width());
+                surf.mask = &level.mask;
+            }
+            break;
+        case Kind::PopMask:
+            if (collecting && nestedInGeometry > 0) {
+                --nestedInGeometry;
+            } else if (!masks.empty()) {
+                surf.mask = masks.back()->parent;
+                masks.pop_back();
+            }
+            break;
+        case Kind::BeginLayer: {
+            if (collecting) break;
+            LayerLevel level{{}, surf, &paramsOf(p)};
+            const QRect rect = p.area & surf.clip;
+            Surface inner;
+            if (!rect.isEmpty()) {
+                level.buffer.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+                level.buffer.image.fill(0);
+                level.buffer.origin = rect.topLeft();
+                inner.bits = reinterpret_cast<uint32_t*>(level.buffer.image.bits());
+                inner.stride = int(level.buffer.image.bytesPerLine() / 4);
+                inner.rect = inner.clip = rect;
+            }
+            layers.push_back(std::move(level));
+            surf = inner;
+            break;
+        }
+        case Kind::EndLayer:
+            if (!collecting && !layers.empty()) finishLayer();
+            break;
+        default:
+            if (collecting) addCoverage(p, masks.back()->mask, surf.clip, plan.antialias);
+            else if (!surf.clip.isEmpty() && p.box.intersects(surf.clip)) {
+                if (p.kind == Kind::Shape) drawShape(p, surf, plan.antialias);
+                else drawText(p, surf);
+            }
+            break;
+        }
+    }
+    while (!layers.empty()) finishLayer();
+}
+
+void BandPainter::drawShape(const PlannedItem& p, const Surface& s, bool antialias) {
+    if (!p.shape) return;
+    if (p.sprite) {
+        drawSprite(p, s);
+        return;
+    }
+    QRect clip = s.clip & p.box;
+    if (s.mask) clip &= s.mask->rect;
+    if (clip.isEmpty() || !p.paints) return;
+    const RasterShape& shape = *p.shape;
+    for (size_t g = 0; g < shape.groups.size(); ++g) {
+        const RasterShape::Group& group = shape.groups[g];
+        if (group.hasFills) {
+            sc_.begin(clip, shape.evenOdd);
+            addFillEdges(sc_, shape, g, p.xf, false);
+            paints_.clear();
+            for (const PaintSource& src : p.paints->fills[g]) paints_.push_back(placePaint(src, p.xf));
+            sc_.render(s, paints_.data(), int(paints_.size()), antialias);
+        }
+        for (size_t l = 0; l < group.lines.size() && g < p.lineOutlines.size() && l < p.lineOutlines[g].size(); ++l) {
+            const uint32_t style = group.lines[l].style;
+            if (style < 1 || style > p.paints->lines[g].size()) continue;
+            sc_.begin(clip, false);
+            sc_.setStyles(0, -1);
+            sc_.addPath(p.lineOutlines[g][l]);
+            const Paint paint = placePaint(p.paints->lines[g][style - 1], p.xf);
+            sc_.render(s, &paint, 1, antialias);
+        }
+    }
+}
+
+void BandPainter::drawSprite(const PlannedItem& p, const Surface& s) {
+    const QImage& image = *p.sprite;
+    const QRect rect(p.spriteAt, image.size());
+    QRect area = rect & s.clip;
+    if (s.mask) area &= s.mask->rect;
+    if (area.isEmpty()) return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y - rect.top())) +
+                              (area.left() - rect.left());
+        uint32_t* dst = s.row(y) + area.left();
+        if (s.mask) px::blendSpan(dst, src, s.mask->row(y) + (area.left() - s.mask->rect.left()), area.width());
+        else px::blendSpanOpaqueCover(dst, src, area.width());
+    }
+}
+
+void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
+    const DrawItem& item = *p.item;
+    QRect area = s.clip & p.box;
+    if (s.mask) area &= s.mask->rect;
+    if (area.isEmpty() || !text_.glyphs || !text_.lock) return;
+    // Unmasked text is drawn in place; masked text on the side, then blended through the mask.
+    QImage canvas;
+    QPoint origin;
+    if (s.mask) {
+        canvas = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(0);
+        origin = area.topLeft();
+    } else {
+        canvas = viewOf(s);
+        origin = s.rect.topLeft();
+    }
+    const QTransform xf = p.xf * QTransform::fromTranslate(-origin.x(), -origin.y());
+    {
+        QMutexLocker locker(text_.lock);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(area.translated(-origin));
+        if (item.kind == Kind::Text && item.text)
+            drawStaticText(painter, *item.text, text_.movie, *text_.glyphs, xf, item.colorTransform);
+        else if (item.kind == Kind::EditText && item.editText)
+            drawEditText(painter, *item.editText, item.editTextContent, text_.movie, *text_.glyphs, xf,
+                         item.colorTransform);
+    }
+    if (!s.mask) return;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        px::blendSpan(s.row(y) + area.left(), reinterpret_cast<const uint32_t*>(canvas.constScanLine(y - origin.y())),
+                      s.mask->row(y) + (area.left() - s.mask->rect.left()), area.width());
+}
+
+void BandPainter::addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias) {
+    const QRect area = clip & mask.rect & p.box;
+    if (area.isEmpty()) return;
+    const DrawItem& item = *p.item;
+    switch (p.kind) {
+    case Kind::Shape:
+        if (!p.shape) return;
+        for (size_t g = 0; g < p.shape->groups.size(); ++g) {
+            if (!p.shape->groups[g].hasFills) continue;
+            sc_.begin(area, p.shape->evenOdd);
+            addFillEdges(sc_, *p.shape, g, p.xf, true);
+            sc_.renderCoverage(mask, area, antialias);
+        }
+        break;
+    case Kind::Text: {
+        if (!item.text || !text_.lock) return;
+        QPainterPath outline;
+        {
+            QMutexLocker locker(text_.lock);
+            outline = staticTextOutline(*item.text, text_.movie, *text_.glyphs, p.xf);
+        }
+        sc_.begin(area, outline.fillRule() == Qt::OddEvenFill);
+        sc_.setStyles(0, -1);
+        sc_.addPath(outline);
+        sc_.renderCoverage(mask, area, antialias);
+        break;
+    }
+    case Kind::EditText: {
+        if (!item.editText) return;
+        const Rect& b = item.editText->bounds;
+        QPainterPath r;
+        r.addRect(QRectF(b.xMin, b.yMin, b.width(), b.height()));
+        sc_.begin(area, false);
+        sc_.setStyles(0, -1);
+        sc_.addPath(p.xf.map(r));
+        sc_.renderCoverage(mask, area, antialias);
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace swf

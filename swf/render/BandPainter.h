@@ -1,0 +1,49 @@
+#pragma once
+// Draws a planned frame within one clip rectangle (a horizontal band, or a
+// changed area): masks become coverage buffers over the area they cover,
+// layers become buffers handed to the compositor. Several BandPainters may
+// work on disjoint clips of one target at once.
+
+#include <QImage>
+#include <QMutex>
+#include <QRect>
+
+#include "swf/core/Movie.h"
+#include "swf/render/FramePlan.h"
+#include "swf/render/Layer.h"
+#include "swf/render/ScanConverter.h"
+#include "swf/render/Surface.h"
+#include "swf/text/GlyphPaths.h"
+
+namespace swf {
+
+
+
+// What the band painters of one renderer share: text goes through QPainter
+// and the glyph cache one band at a time.
+struct TextAccess {
+    const Movie* movie = nullptr;
+    GlyphPathCache* glyphs = nullptr;
+    QMutex* lock = nullptr;
+};
+
+class BandPainter {
+public:
+    BandPainter(ScanConverter& converter, const TextAccess& text, const LayerCompositor& compositor)
+        : sc_(converter), text_(text), compositor_(compositor) {}
+
+    void paint(const FramePlan& plan, const Surface& target, const QRect& clip);
+
+private:
+    void drawShape(const PlannedItem& p, const Surface& s, bool antialias);
+    void drawSprite(const PlannedItem& p, const Surface& s);
+    void drawText(const PlannedItem& p, const Surface& s);
+    void addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias);
+
+    ScanConverter& sc_;
+    TextAccess text_;
+    const LayerCompositor& compositor_;
+    std::vector<Paint> paints_;
+};
+
+}  // namespace swf

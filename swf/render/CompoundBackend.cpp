@@ -1,0 +1,455 @@
+// The default back end: shapes scan-converted in one pass each (ScanConverter),
+// masks as coverage, layers handed to a compositor, only the changed areas of
+// a frame drawn again, and large areas split into two bands drawn at once.
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "swf/media/BitmapCache.h"
+#include "swf/render/BandPainter.h"
+#include "swf/render/BitmapFill.h"
+#include "swf/render/FillBrush.h"
+#include "swf/render/FrameDiff.h"
+#include "swf/render/LinePen.h"
+#include "swf/render/Renderer.h"
+#include "swf/render/ShapeSprite.h"
+
+namespace swf {
+namespace {
+
+using Kind = DrawItem::Kind;
+
+// Shapes (edges, paints, gradient tables) not drawn for this many frames are
+// dropped at the next sweep; all of them together stay within a byte budget.
+constexpr uint64_t kShapeMaxAge = 30;
+constexpr int64_t kShapeByteBudget = 48ll * 1024 * 1024;
+constexpr int64_t kSpriteByteBudget = 48ll * 1024 * 1024;
+constexpr uint64_t kSpriteSweepInterval = 10;
+// Paint sets kept per shape (one per colour transform and bitmap set seen lately).
+constexpr size_t kPaintSetsPerShape = 4;
+// An area is split into two bands drawn on two threads from this size on.
+constexpr int64_t kMinBandSplitPixels = 64 * 1024;
+
+QRect deviceBox(const QRectF& r, const QRect& target) {
+    // Clamped before converting: hostile matrices give huge coordinates.
+    const QRectF limit = QRectF(target).adjusted(-4, -4, 4, 4);
+    const QRectF clipped = r.intersected(limit);
+    if (clipped.isEmpty()) return {};
+    return clipped.toAlignedRect() & target;
+}
+
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
+
+class CompoundBackend final : public RenderBackend {
+public:
+    void render(const DrawList& list, const RenderContext& context, QImage& target,
+                std::vector<QRect>& changed) override;
+    void clearCache() override {
+        shapes_.clear();
+        glyphs_.clear();
+        tints_.clear();
+        spriteBytes_ = 0;
+        haveLast_ = false;
+    }
+    int64_t cacheBytes() const override {
+        int64_t n = spriteBytes_;
+        for (const auto& [key, e] : shapes_) n += e.raster.bytes + e.paintBytes;
+        return n;
+    }
+
+private:
+    struct PaintSet {
+        ColorTransform cx;
+        uint64_t stamp = 0;
+        std::shared_ptr<const ShapePaints> paints;
+        uint64_t lastUsed = 0;
+    };
+    struct ShapeEntry {
+        RasterShape raster;
+        std::list<PaintSet> paints;  // most recently used first
+        int64_t paintBytes = 0;
+        std::list<ShapeSprite> sprites;
+        uint64_t lastUsed = 0;
+    };
+
+    ShapeEntry& entry(const std::shared_ptr<const ShapeDefinition>& shape);
+    uint64_t bitmapStamp(const RasterShape& shape);
+    std::shared_ptr<const ShapePaints> paintsFor(ShapeEntry& e, const ColorTransform& cx, uint64_t stamp);
+    void planItems(const DrawList& list, const QRect& target);
+    void completePlan(const std::vector<QRect>& areas);
+    void completeShape(PlannedItem& p);
+    std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
+    void makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole);
+    void paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background);
+    void endFrame();
+
+    std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
+    GlyphPathCache glyphs_;
+    QMutex textLock_;
+    TintedBitmapCache tints_{16, 8ll * 1024 * 1024};
+    ScanConverter converters_[2];
+    int64_t spriteBytes_ = 0;
+    bool spriteBudgetHit_ = false;
+    uint64_t frame_ = 0;
+
+    // This frame.
+    const RenderContext* ctx_ = nullptr;
+    FramePlan plan_;
+    std::vector<ItemStamp> stamps_;
+    std::vector<uint64_t> itemStamps_;  // bitmap stamp per planned item
+
+    // What the target held after the last frame.
+    std::vector<ItemStamp> lastStamps_;
+    bool haveLast_ = false;
+    const uchar* lastBits_ = nullptr;
+    QSize lastSize_;
+    Matrix lastMapping_;
+    Quality lastQuality_ = Quality::Medium;
+    Rgba lastBackground_;
+};
+
+CompoundBackend::ShapeEntry& CompoundBackend::entry(const std::shared_ptr<const ShapeDefinition>& shape) {
+    auto [it, inserted] = shapes_.try_emplace(shape.get());
+    if (inserted) it->second.raster = buildRasterShape(shape);
+    it->second.lastUsed = frame_;
+    return it->second;
+}
+
+uint64_t CompoundBackend::bitmapStamp(const RasterShape& shape) {
+    if (!shape.usesBitmaps || !ctx_->bitmaps) return 0;
+    uint64_t h = 1;
+    auto add = [&](const FillStyle& f) {
+        if (!isBitmapFill(f.kind)) return;
+        const QImage* image = ctx_->bitmaps->get(f.bitmapId);
+        h = mix(h, image ? uint64_t(image->cacheKey()) : 0);
+    };
+    for (const RasterShape::Group& g : shape.groups) {
+        const StyleTable& table = shape.keep->styleTables[g.table];
+        for (const FillStyle& f : table.fills) add(f);
+        for (const LineStyle& l : table.lines)
+            if (l.hasFill) add(l.fill);
+    }
+    return h;
+}
+
+std::shared_ptr<const ShapePaints> CompoundBackend::paintsFor(ShapeEntry& e, const ColorTransform& cx,
+                                                              uint64_t stamp) {
+    for (auto it = e.paints.begin(); it != e.paints.end(); ++it)
+        if (it->cx == cx && it->stamp == stamp) {
+            e.paints.splice(e.paints.begin(), e.paints, it);
+            it->lastUsed = frame_;
+            return it->paints;
+        }
+    const BitmapLookup lookup = [this](uint16_t id, const ColorTransform* tint) -> QImage {
+        if (!ctx_->bitmaps) return {};
+        const QImage image = ctx_->bitmaps->image(id);
+        if (image.isNull() || !tint) return image;
+        return tints_.get(image, *tint);
+    };
+    auto paints = std::make_shared<const ShapePaints>(buildShapePaints(e.raster, cx, ctx_->quality, lookup));
+    e.paintBytes += paints->bytes;
+    e.paints.push_front({cx, stamp, paints, frame_});
+    while (e.paints.size() > kPaintSetsPerShape) {
+        e.paintBytes -= e.paints.back().paints->bytes;
+        e.paints.pop_back();
+    }
+    return paints;
+}
+
+// First pass: where every item lands and what it shows (enough to tell what changed).
+void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
+    plan_.items.clear();
+    stamps_.clear();
+    itemStamps_.clear();
+    const QTransform& stage = plan_.stageToDevice;
+    struct Open {
+        size_t index;
+        QRect box;
+    };
+    std::vector<Open> open;        // brackets not closed yet
+    std::vector<size_t> maskOpen;  // BeginMask items still collecting their shapes
+    int nestedInGeometry = 0;
+    for (const DrawItem& item : list.items) {
+        PlannedItem p;
+        p.item = &item;
+        p.kind = item.kind;
+        p.inMaskGeometry = !maskOpen.empty();
+        uint64_t extra = 0;
+        const void* content = nullptr;
+        switch (item.kind) {
+        case Kind::Shape:
+            if (!item.shape) break;
+            {
+                ShapeEntry& e = entry(item.shape);
+                p.shape = &e.raster;
+                p.xf = snapTranslation(toQTransform(item.matrix) * stage);
+                const double pad =
+                    std::max(e.raster.linePad * std::sqrt(std::abs(p.xf.determinant())),
+                             e.raster.fixedLinePad * std::sqrt(std::abs(stage.determinant())));
+                if (!e.raster.bounds.isEmpty())
+                    p.box = deviceBox(p.xf.mapRect(e.raster.bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2),
+                                      target);
+                extra = p.inMaskGeometry ? 0 : bitmapStamp(e.raster);
+                content = item.shape.get();
+            }
+            break;
+        case Kind::Text:
+        case Kind::EditText: {
+            const Rect* b = item.kind == Kind::Text ? (item.text ? &item.text->bounds : nullptr)
+                                                    : (item.editText ? &item.editText->bounds : nullptr);
+            if (!b) break;
+            p.xf = toQTransform(item.matrix) * stage;
+            // Text without bounds may be anywhere.
+            p.box = b->empty() ? target
+                               : deviceBox(p.xf.mapRect(QRectF(b->xMin, b->yMin, b->width(), b->height()))
+                                               .adjusted(-4, -4, 4, 4),
+                                           target);
+            content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
+            extra = std::hash<std::string>{}(item.editTextContent);
+            break;
+        }
+        case Kind::BeginLayer:
+            content = item.layer.get();
+            if (item.layer && !item.layer->bounds.empty()) {
+                const Rect& b = item.layer->bounds;
+                p.area = deviceBox(stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-1, -1, 1, 1),
+                                   target);
+            } else {
+                p.area = target;
+            }
+            break;
+        default: break;
+        }
+        const size_t index = plan_.items.size();
+        // Brackets cover everything they hold, so that one appearing or going
+        // redraws all it affects.
+        for (Open& o : open) o.box |= p.box;
+        if (!maskOpen.empty()) plan_.items[maskOpen.back()].area |= p.box;
+        auto close = [&](Kind opener) {
+            if (open.empty() || plan_.items[open.back().index].kind != opener) return;
+            plan_.items[open.back().index].box = open.back().box;
+            p.box = open.back().box;
+            stamps_[open.back().index].box = open.back().box;
+            open.pop_back();
+        };
+        switch (item.kind) {
+        case Kind::BeginMask:
+            if (!maskOpen.empty()) ++nestedInGeometry;
+            else maskOpen.push_back(index);
+            open.push_back({index, {}});
+            break;
+        case Kind::EndMaskShapes:
+            if (!maskOpen.empty() && nestedInGeometry == 0) maskOpen.pop_back();
+            if (!open.empty()) p.box = open.back().box;
+            break;
+        case Kind::PopMask:
+            if (nestedInGeometry > 0) --nestedInGeometry;
+            else if (!maskOpen.empty()) maskOpen.pop_back();
+            close(Kind::BeginMask);
+            break;
+        case Kind::BeginLayer: open.push_back({index, p.area}); break;
+        case Kind::EndLayer: close(Kind::BeginLayer); break;
+        default: break;
+        }
+        stamps_.push_back({uint8_t(item.kind), content, extra, item.matrix, item.colorTransform, p.box});
+        itemStamps_.push_back(extra);
+        plan_.items.push_back(std::move(p));
+    }
+    for (const Open& o : open) {  // unclosed brackets hold everything after them
+        plan_.items[o.index].box = o.box;
+        stamps_[o.index].box = o.box;
+    }
+}
+
+std::vector<std::vector<QPainterPath>> CompoundBackend::outlinesFor(const RasterShape& shape,
+                                                                    const QTransform& xf) const {
+    std::vector<std::vector<QPainterPath>> out(shape.groups.size());
+    for (size_t g = 0; g < shape.groups.size(); ++g) {
+        const StyleTable& table = shape.keep->styleTables[shape.groups[g].table];
+        for (const LinePath& l : shape.groups[g].lines)
+            out[g].push_back(lineOutline(table.lines[l.style - 1], l.path, xf, plan_.stageToDevice));
+    }
+    return out;
+}
+
+void CompoundBackend::makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole) {
+    // The same box the item would touch, in device pixels, unclipped.
+    const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
+                                p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
+    const QRect box = p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
+    const int64_t bytes = int64_t(box.width()) * box.height() * 4;
+    if (box.isEmpty() || bytes > kMaxSpritePixels * 4) return;
+    if (spriteBytes_ + bytes > kSpriteByteBudget) {
+        spriteBudgetHit_ = true;
+        return;
+    }
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    image.fill(0);
+    FramePlan single;
+    single.stageToDevice = plan_.stageToDevice;
+    single.antialias = plan_.antialias;
+    PlannedItem q = p;
+    q.xf = p.xf * QTransform::fromTranslate(-box.left(), -box.top());
+    q.box = QRect(QPoint(0, 0), box.size());
+    q.lineOutlines = outlinesFor(*p.shape, q.xf);
+    q.sprite = nullptr;
+    single.items.push_back(std::move(q));
+    Surface s;
+    s.bits = reinterpret_cast<uint32_t*>(image.bits());
+    s.stride = int(image.bytesPerLine() / 4);
+    s.rect = s.clip = QRect(QPoint(0, 0), box.size());
+    const TextAccess text{ctx_->movie, &glyphs_, &textLock_};
+    const LayerCompositor plain = compositeLayerNormal;
+    BandPainter(converters_[0], text, plain).paint(single, s, s.rect);
+    sprite.image = std::move(image);
+    sprite.offset = box.topLeft() - whole;
+    spriteBytes_ += bytes;
+}
+
+void CompoundBackend::completeShape(PlannedItem& p) {
+    ShapeEntry& e = shapes_[p.item->shape.get()];
+    const uint64_t stamp = itemStamps_[size_t(&p - plan_.items.data())];
+    p.paints = paintsFor(e, p.item->colorTransform, stamp);
+    // Shapes drawn the same way on two frames are kept as images and copied.
+    const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
+                            std::abs(p.xf.dy()) < 1e6;
+    if (spriteable) {
+        QPoint whole;
+        const SpriteKey key = spriteKey(p.xf, p.item->colorTransform, uint8_t(ctx_->quality), &whole, stamp);
+        ShapeSprite* sprite = nullptr;
+        for (ShapeSprite& s : e.sprites)
+            if (s.key == key) sprite = &s;
+        if (!sprite) {
+            e.sprites.push_back({key, {}, {}, frame_, frame_});
+        } else {
+            sprite->lastUsed = frame_;
+            if (sprite->image.isNull() && sprite->firstSeen != frame_) makeSprite(*sprite, p, whole);
+            if (!sprite->image.isNull()) {
+                p.sprite = &sprite->image;
+                p.spriteAt = whole + sprite->offset;
+                return;
+            }
+        }
+    }
+    p.lineOutlines = outlinesFor(e.raster, p.xf);
+}
+
+// Second pass: paints, shape images and line outlines, only for what will be drawn.
+void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
+    for (PlannedItem& p : plan_.items) {
+        if (p.kind != Kind::Shape || !p.shape || p.inMaskGeometry || p.box.isEmpty()) continue;
+        const bool touched = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
+        if (touched) completeShape(p);
+    }
+}
+
+void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
+    const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
+    const TextAccess text{ctx_->movie, &glyphs_, &textLock_};
+    const LayerCompositor compositor = ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerNormal);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (const QRect& area : areas) {
+        for (int y = area.top(); y <= area.bottom(); ++y) std::fill_n(surface.row(y) + area.left(), area.width(), bg);
+        const bool split = ctx_->threads >= 2 && area.height() >= 16 &&
+                           int64_t(area.width()) * area.height() >= kMinBandSplitPixels;
+        if (!split) {
+            BandPainter(converters_[0], text, compositor).paint(plan_, surface, area);
+            continue;
+        }
+        const int mid = area.top() + area.height() / 2;
+        const QRect top(area.left(), area.top(), area.width(), mid - area.top());
+        const QRect bottom(area.left(), mid, area.width(), area.bottom() + 1 - mid);
+        QSemaphore done;
+        const bool started = pool->tryStart([&] {
+            BandPainter(converters_[1], text, compositor).paint(plan_, surface, bottom);
+            done.release();
+        });
+        BandPainter(converters_[0], text, compositor).paint(plan_, surface, top);
+        if (started) done.acquire();
+        else BandPainter(converters_[1], text, compositor).paint(plan_, surface, bottom);
+    }
+}
+
+void CompoundBackend::render(const DrawList& list, const RenderContext& context, QImage& target,
+                             std::vector<QRect>& changed) {
+    if (target.isNull()) return;
+    if (target.format() != QImage::Format_ARGB32_Premultiplied && target.format() != QImage::Format_RGB32)
+        target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ++frame_;
+    ctx_ = &context;
+    plan_.stageToDevice = toQTransform(context.stageToPixels);
+    plan_.antialias = context.quality != Quality::Low;
+    const QRect bounds = target.rect();
+    planItems(list, bounds);
+
+    uchar* bits = target.bits();
+    const bool same = context.incremental && haveLast_ && lastBits_ == bits && lastSize_ == target.size() &&
+                      lastMapping_ == context.stageToPixels && lastQuality_ == context.quality &&
+                      lastBackground_ == list.background;
+    changed = same ? changedAreas(lastStamps_, stamps_, bounds) : std::vector<QRect>{bounds};
+    completePlan(changed);
+
+    Surface surface;
+    surface.bits = reinterpret_cast<uint32_t*>(bits);
+    surface.stride = int(target.bytesPerLine() / 4);
+    surface.rect = surface.clip = bounds;
+    paintAreas(changed, surface, list.background);
+
+    std::swap(lastStamps_, stamps_);
+    haveLast_ = true;
+    lastBits_ = bits;
+    lastSize_ = target.size();
+    lastMapping_ = context.stageToPixels;
+    lastQuality_ = context.quality;
+    lastBackground_ = list.background;
+    for (PlannedItem& p : plan_.items) p.paints.reset();  // let replaced paint sets go
+    ctx_ = nullptr;
+    endFrame();
+}
+
+void CompoundBackend::endFrame() {
+    const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
+    spriteBudgetHit_ = false;
+    int64_t bytes = 0;
+    for (auto it = shapes_.begin(); it != shapes_.end();) {
+        ShapeEntry& e = it->second;
+        if (frame_ - e.lastUsed > kShapeMaxAge) {
+            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= pixelCount(s.image) * 4;
+            it = shapes_.erase(it);
+            continue;
+        }
+        if (sweep)
+            std::erase_if(e.sprites, [&](const ShapeSprite& s) {
+                if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
+                spriteBytes_ -= pixelCount(s.image) * 4;
+                return true;
+            });
+        bytes += e.raster.bytes + e.paintBytes;
+        ++it;
+    }
+    if (bytes <= kShapeByteBudget) return;
+    // Over budget: drop the shapes used longest ago (never this frame's).
+    std::vector<std::pair<uint64_t, const ShapeDefinition*>> byAge;
+    for (const auto& [key, e] : shapes_)
+        if (e.lastUsed + 1 < frame_) byAge.push_back({e.lastUsed, key});  // the last frame's are compared against
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [age, key] : byAge) {
+        if (bytes <= kShapeByteBudget) break;
+        ShapeEntry& e = shapes_[key];
+        bytes -= e.raster.bytes + e.paintBytes;
+        for (const ShapeSprite& s : e.sprites) spriteBytes_ -= pixelCount(s.image) * 4;
+        shapes_.erase(key);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> makeCompoundBackend() { return std::make_unique<CompoundBackend>(); }
+
+}  // namespace swf

@@ -1,0 +1,38 @@
+#pragma once
+// A frame planned for drawing: every item of the draw list resolved to what
+// the drawing threads need (device transform and bounds, shape, paints, line
+// outlines, a cached shape image), all read-only while bands are drawn.
+
+#include <QImage>
+#include <QPainterPath>
+#include <QRect>
+#include <QTransform>
+#include <memory>
+#include <vector>
+
+#include "swf/render/DrawList.h"
+#include "swf/render/ShapeRaster.h"
+
+namespace swf {
+
+struct PlannedItem {
+    const DrawItem* item = nullptr;
+    DrawItem::Kind kind = DrawItem::Kind::Shape;
+    QTransform xf;                     // item to device
+    QRect box;                         // device pixels it may touch (brackets: all they hold)
+    QRect area;                        // BeginMask: its shapes' pixels; BeginLayer: the layer's
+    bool inMaskGeometry = false;       // part of a mask's shape, not drawn itself
+    const RasterShape* shape = nullptr;
+    std::shared_ptr<const ShapePaints> paints;
+    std::vector<std::vector<QPainterPath>> lineOutlines;  // per group, per line path (device)
+    const QImage* sprite = nullptr;    // drawn by copying this image to spriteAt
+    QPoint spriteAt;
+};
+
+struct FramePlan {
+    std::vector<PlannedItem> items;
+    QTransform stageToDevice;
+    bool antialias = true;
+};
+
+}  // namespace swf
