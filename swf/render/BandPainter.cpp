@@ -1,3 +1,4 @@
+#include "swf/render/VideoDraw.h"
 #include "swf/render/BandPainter.h"
 
 #include <QPainter>
@@ -193,6 +194,8 @@ void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
         else if (item.kind == Kind::EditText && item.editText)
             drawEditText(painter, *item.editText, item.editTextContent, text_.movie, *text_.glyphs, xf,
                          item.colorTransform);
+        else if (item.kind == Kind::Video && item.video && text_.videos)
+            drawVideo(painter, item, *text_.videos, xf, text_.smoothVideo);
     }
     if (!s.mask) return;
     for (int y = area.top(); y <= area.bottom(); ++y)

@@ -21,10 +21,14 @@ namespace swf {
 
 // What the band painters of one renderer share: text goes through QPainter
 // and the glyph cache one band at a time.
+class VideoCache;
+
 struct TextAccess {
     const Movie* movie = nullptr;
     GlyphPathCache* glyphs = nullptr;
     QMutex* lock = nullptr;
+    VideoCache* videos = nullptr;  // video pictures are drawn the same way, under the same lock
+    bool smoothVideo = true;
 };
 
 class BandPainter {

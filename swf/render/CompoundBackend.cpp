@@ -213,6 +213,15 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             extra = std::hash<std::string>{}(item.editTextContent);
             break;
         }
+        case Kind::Video:
+            if (!item.video) break;
+            p.xf = toQTransform(item.matrix) * stage;
+            p.box = deviceBox(p.xf.mapRect(QRectF(0, 0, item.video->width * 20.0, item.video->height * 20.0))
+                                  .adjusted(-2, -2, 2, 2),
+                              target);
+            content = item.video.get();
+            extra = item.videoFrame;
+            break;
         case Kind::BeginLayer:
             content = item.layer.get();
             if (item.layer && !item.layer->bounds.empty()) {
@@ -304,7 +313,7 @@ void CompoundBackend::makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint who
     s.bits = reinterpret_cast<uint32_t*>(image.bits());
     s.stride = int(image.bytesPerLine() / 4);
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_};
+    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor plain = compositeLayerNormal;
     BandPainter(converters_[0], text, plain).paint(single, s, s.rect);
     sprite.image = std::move(image);
@@ -351,7 +360,7 @@ void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
 
 void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
     const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_};
+    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerNormal);
     QThreadPool* pool = QThreadPool::globalInstance();
     for (const QRect& area : areas) {

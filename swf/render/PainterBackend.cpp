@@ -13,6 +13,7 @@
 #include "swf/render/LinePen.h"
 #include "swf/render/ShapeGeometry.h"
 #include "swf/render/ShapeSprite.h"
+#include "swf/render/VideoDraw.h"
 #include "swf/text/EditText.h"
 #include "swf/text/GlyphPaths.h"
 #include "swf/text/StaticText.h"
@@ -240,6 +241,9 @@ struct PainterImpl {
                 out = xf.map(r);
             }
             break;
+        case DrawItem::Kind::Video:
+            if (item.video) out = videoOutline(*item.video, xf);
+            break;
         default: break;
         }
         return out;
@@ -265,6 +269,11 @@ struct PainterImpl {
             if (item.editText)
                 drawEditText(*painter, *item.editText, item.editTextContent, ctx->movie, glyphs,
                              toQTransform(item.matrix) * stageToDevice, item.colorTransform);
+            break;
+        case DrawItem::Kind::Video:
+            if (item.video && ctx->videos)
+                drawVideo(*painter, item, *ctx->videos, toQTransform(item.matrix) * stageToDevice,
+                          ctx->quality != Quality::Low);
             break;
         default: break;
         }
