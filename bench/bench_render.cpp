@@ -105,7 +105,11 @@ void BM_RenderMoving(benchmark::State& state) {
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     Renderer renderer(kindOf(state));
     const RenderContext ctx = contextFor(state.range(0));
-    renderer.render(scene, ctx, target);
+    // One cycle of sub-pixel offsets first (20 frames move 7 px): the steady state is measured.
+    for (int frame = 0; frame < 21; ++frame) {
+        for (DrawItem& item : scene.items) item.matrix.tx += 7;
+        renderer.render(scene, ctx, target);
+    }
     for (auto _ : state) {
         for (DrawItem& item : scene.items) item.matrix.tx += 7;  // 0.35 px
         renderer.render(scene, ctx, target);
