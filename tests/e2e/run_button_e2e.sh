@@ -76,7 +76,7 @@ xdotool windowfocus "$wid" 2>/dev/null || true
 
 # The button, drawn red, wherever the window put the stage.
 wait_for_colour "up" "$RED" 100
-read -r w h x y < <(box_of "$work/up.png" "$RED")
+read -r w h x y < <(box_of "$work/up.png" "$RED"; echo) || fail "no box around the button"
 cx=$((x + w / 2)); cy=$((y + h / 2))
 echo "e2e-button: button at ${w}x${h}+${x}+${y}, pointing at ($cx, $cy)"
 

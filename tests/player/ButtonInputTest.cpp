@@ -25,7 +25,7 @@ class ButtonInputTest : public ::testing::Test {
 protected:
     // The widget is the stage's size, so view pixels are stage pixels.
     void open(const Bytes& bytes) {
-        const QString path = dir.filePath(QStringLiteral("buttons.swf"));
+        QString path = dir.filePath(QStringLiteral("buttons.swf"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
