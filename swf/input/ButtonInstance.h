@@ -47,6 +47,7 @@ public:
     ButtonReaction pointerReleased(bool over);
     ButtonReaction keyPressed(uint8_t buttonKeyCode);
     void reset() { tracker_.reset(); }
+    void setTrackAsMenu(bool on) { tracker_.setTrackAsMenu(on); }
 
 private:
     ButtonReaction react(const ButtonTransitions& transitions, ButtonState before);

@@ -70,6 +70,8 @@ public:
     ButtonPhase phase() const { return phase_; }
     ButtonState shownState() const;  // up, over or down as drawn
     bool trackAsMenu() const { return menu_; }
+    // Scripts may switch it (trackAsMenu on a button or a button-like clip).
+    void setTrackAsMenu(bool on) { menu_ = on; }
 
 private:
     void move(bool over, ButtonTransitions& out);

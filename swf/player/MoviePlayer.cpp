@@ -11,6 +11,7 @@
 #include "swf/sound/Mixer.h"
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
+#include "swf/player/PointerRouter.h"
 #include "swf/player/ScriptRunner.h"
 #include "swf/player/ScriptSoundStage.h"
 #include "swf/render/ViewToStage.h"
@@ -24,6 +25,12 @@ namespace {
 constexpr uint64_t kMaxCatchUpFrames = 4;
 constexpr double kMaxZoom = 256;
 
+bool definesButtons(const Movie& movie) {
+    for (const auto& [id, character] : movie.dictionary)
+        if (std::holds_alternative<std::shared_ptr<const ButtonDefinition>>(character)) return true;
+    return false;
+}
+
 // Zoom magnifies around the middle of the stage.
 Point stageCentre(const Rect& stage) { return {(stage.xMin + stage.xMax) / 2.0, (stage.yMin + stage.yMax) / 2.0}; }
 }  // namespace
@@ -34,7 +41,10 @@ MoviePlayer::MoviePlayer()
       mixer_(std::make_shared<Mixer>()),
       silentClock_(std::make_unique<SilentClock>(*mixer_)) {}
 
-MoviePlayer::~MoviePlayer() { dropSound(); }
+MoviePlayer::~MoviePlayer() {
+    pointer_.reset();
+    dropSound();
+}
 
 void MoviePlayer::dropSound() {
     if (scripts_) scripts_->attachSound(nullptr);
@@ -81,6 +91,10 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
         runScripts();
         heldAtStart_ = scripts_ && !instance_->isPlaying(instance_->root());
         instance_->stop(instance_->root());  // loaded stopped; its clips play
+        if (scripts_ || definesButtons(*movie_)) {
+            pointer_ = std::make_unique<PointerRouter>(*instance_, input_, scripts_.get(), sound_.get());
+            input_.takeEvents();  // what came before the movie is not its business
+        }
     }
     syncClock(Clock::now());
     viewDirty_ = true;
@@ -89,6 +103,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
 
 void MoviePlayer::unload() {
     clockRunning_ = false;
+    pointer_.reset();
     dropSound();  // the old movie's sound stops with it
     videos_.reset();
     scripts_.reset();
@@ -144,6 +159,13 @@ void MoviePlayer::tickOnce() {
     instance_->tick(true);
     if (scripts_) scripts_->afterTick(1000.0 / effectiveFrameRate());
     else instance_->takeScriptEvents();
+    if (pointer_) pointer_->afterFrame();
+}
+
+void MoviePlayer::routeInput() {
+    if (!pointer_) return;
+    pointer_->handle(input_.takeEvents());
+    syncClock(Clock::now());  // a button may have started something
 }
 
 bool MoviePlayer::isPlaying() const { return instance_ && instance_->isPlaying(instance_->root()); }

@@ -26,6 +26,7 @@ class SilentClock;
 class VideoCache;
 class ScriptRunner;
 class ScriptSoundStage;
+class PointerRouter;
 
 class MoviePlayer {
 public:
@@ -115,19 +116,23 @@ public:
     // Input. The host maps its pointer into stage twips with viewToStage
     // (the inverse of how render() places the stage in a view of that size).
     Point viewToStage(Point viewPixels, double viewWidth, double viewHeight) const;
-    void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); }
-    void mouseLeave() { input_.mouseLeave(); }
-    void mouseDown() { input_.mouseDown(); }
-    void mouseUp() { input_.mouseUp(); }
-    void wheel(int lines) { input_.wheel(lines); }
-    void keyDown(int code, char16_t ascii) { input_.keyDown(code, ascii); }
-    void keyUp(int code) { input_.keyUp(code); }
-    void textInput(const std::u16string& units) { input_.text(units); }
-    void focusLost() { input_.releaseKeys(); }
+    // A movie with buttons or scripts reacts at once (PointerRouter); in one
+    // without, the events wait in input() for whoever takes them.
+    void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); routeInput(); }
+    void mouseLeave() { input_.mouseLeave(); routeInput(); }
+    void mouseDown() { input_.mouseDown(); routeInput(); }
+    void mouseUp() { input_.mouseUp(); routeInput(); }
+    void wheel(int lines) { input_.wheel(lines); routeInput(); }
+    void keyDown(int code, char16_t ascii) { input_.keyDown(code, ascii); routeInput(); }
+    void keyUp(int code) { input_.keyUp(code); routeInput(); }
+    void textInput(const std::u16string& units) { input_.text(units); routeInput(); }
+    void focusLost() { input_.releaseKeys(); routeInput(); }
     const InputState& input() const { return input_; }
     InputState& input() { return input_; }
     // The pointer the movie wants over the stage.
     CursorShape cursorWanted() const { return input_.cursor(); }
+    // Buttons and button-like clips, with their stage bounds (for keyboard focus).
+    PointerRouter* pointerRouter() { return pointer_.get(); }
 
 private:
     const LoadResult& adopt(LoadResult result);  // takes a load's outcome as the current movie
@@ -137,6 +142,7 @@ private:
     void syncClock(Clock::time_point now);
     void runScripts();
     void tickOnce();  // one tick of playback and the scripts it triggers
+    void routeInput();
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;
@@ -171,6 +177,7 @@ private:
     bool audioPulled_ = false;
     Clock::time_point lastAdvance_{};
     InputState input_;
+    std::unique_ptr<PointerRouter> pointer_;  // after everything it points to
 };
 
 }  // namespace swf

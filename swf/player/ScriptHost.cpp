@@ -51,7 +51,7 @@ void ScriptHost::setUnloading(ClipHandle clip, std::string targetPath) {
 bool ScriptHost::scriptable(ObjectHandle h) const {
     const DisplayObject* o = instance_.object(h);
     if (!o) return false;
-    return o->isClip() || std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character);
+    return o->isClip() || o->button || std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character);
 }
 
 // ---------------------------------------------------------------- the tree
@@ -66,6 +66,7 @@ ClipKind ScriptHost::kind(ClipHandle clip) const {
     const DisplayObject* o = instance_.object(toInstance(clip));
     if (!o) return clip == unloading_ ? ClipKind::MovieClip : ClipKind::None;
     if (o->isClip()) return ClipKind::MovieClip;
+    if (o->button) return ClipKind::Button;
     if (std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character)) return ClipKind::TextField;
     return ClipKind::Other;
 }
@@ -243,11 +244,18 @@ void ScriptHost::curveTo(ClipHandle clip, double cx, double cy, double x, double
 
 // ---------------------------------------------------------------- geometry
 
-void ScriptHost::startDrag(ClipHandle, bool, std::optional<HostRect>) {
-    // Dragging follows the pointer, which this host does not see yet.
+void ScriptHost::startDrag(ClipHandle clip, bool lockCenter, std::optional<HostRect> rect) {
+    std::optional<Bounds> limits;
+    if (rect && std::isfinite(rect->xMin) && std::isfinite(rect->yMin) && std::isfinite(rect->xMax) &&
+        std::isfinite(rect->yMax)) {
+        limits = Bounds{};
+        limits->add(Point{rect->xMin * kTwips, rect->yMin * kTwips});
+        limits->add(Point{rect->xMax * kTwips, rect->yMax * kTwips});
+    }
+    instance_.startDrag(toInstance(clip), lockCenter, limits);
 }
 
-void ScriptHost::stopDrag() {}
+void ScriptHost::stopDrag() { instance_.stopDrag(); }
 
 bool ScriptHost::hitTestPoint(ClipHandle clip, double x, double y, bool shapeFlag) {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;

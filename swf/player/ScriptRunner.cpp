@@ -8,7 +8,7 @@ namespace swf {
 using namespace script;
 
 namespace {
-uint64_t key(ClipHandle h) { return uint64_t(h.id) << 32 | h.generation; }
+uint64_t handleKey(ClipHandle h) { return uint64_t(h.id) << 32 | h.generation; }
 }  // namespace
 
 ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Limits limits)
@@ -23,7 +23,7 @@ ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Lim
         return std::nullopt;  // undefined: the field keeps its own text
     });
     host_.setAttachHook([this](ClipHandle clip) {
-        constructed_.insert(key(clip));
+        constructed_.insert(handleKey(clip));
         engine_->clipConstructed(clip);
     });
 }
@@ -64,7 +64,7 @@ void ScriptRunner::run(const ScriptEvent& e) {
         break;
     case ScriptEventKind::Construct:
         clipEvent(EventConstruct);
-        if (!constructed_.erase(key(clip))) engine_->clipConstructed(clip);
+        if (!constructed_.erase(handleKey(clip))) engine_->clipConstructed(clip);
         break;
     case ScriptEventKind::Initialize:
         clipEvent(EventInitialize);

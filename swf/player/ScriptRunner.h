@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "swf/input/ButtonTracker.h"
+#include "swf/input/InputState.h"
 #include "swf/player/ScriptHost.h"
 #include "swf/script/ScriptEngine.h"
 #include "swf/timeline/MovieInstance.h"
@@ -45,10 +47,31 @@ public:
     // A Sound object's sound ended: its onSoundComplete runs.
     void soundCompleted(uint32_t channel);
 
+    // The pointer and the keys (ScriptInput.cpp).
+    // How the pointer sees an object: clips with button handlers (onPress ...,
+    // or on(press) ... clip events) are interactive; enabled and hitArea as
+    // scripts set them.
+    MovieInstance::PointerRole pointerRole(ObjectHandle h);
+    bool showsHandCursor(ObjectHandle h);     // useHandCursor, true unless set false
+    std::optional<bool> trackAsMenu(ObjectHandle h);  // as a script set it
+    bool mouseHidden();                       // Mouse.hide()
+    // Input scripts get a time budget of their own, as a frame's scripts do.
+    void beginInput();
+    // A button's action, in the timeline that holds the button.
+    void runButtonAction(const ButtonAction& action, ObjectHandle button);
+    // A button event on a button or button-like clip: its handler property
+    // (onPress ...) and, for clips, the matching clip events.
+    void buttonEvent(ObjectHandle target, ButtonEvent event);
+    // Mouse and key events for every clip's clip events and handlers, then
+    // the Mouse and Key listeners.
+    void inputEvent(const InputEvent& event);
+
 private:
     void run(const ScriptEvent& event);
     const script::ClipEventList* clipEvents(const std::vector<uint8_t>* raw);
     void updateNeedsTicks();
+    // Every clip that may listen to mouse or key events, newest first.
+    std::vector<ObjectHandle> listeningClips() const;
 
     MovieInstance& instance_;
     ScriptHost host_;

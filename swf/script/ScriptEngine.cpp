@@ -104,6 +104,36 @@ bool ScriptEngine::needsTicks() {
 
 void ScriptEngine::collectGarbage() { vm_.collectGarbage(); }
 
+std::optional<bool> ScriptEngine::flagMember(ClipHandle clip, std::string_view name) {
+    std::optional<bool> out;
+    guarded([&] {
+        Object* o = vm_.clipObject(clip);
+        if (!o) return;
+        Value v = vm_.getMember(Value::object(o), vm_.atom(fromUtf8(name)));
+        if (!v.isUndefined()) out = vm_.toBoolean(v);
+    });
+    return out;
+}
+
+bool ScriptEngine::hasFunction(ClipHandle clip, std::string_view name) {
+    bool found = false;
+    guarded([&] {
+        Object* o = vm_.clipObject(clip);
+        if (o) found = asFunction(vm_.getMember(Value::object(o), vm_.atom(fromUtf8(name)))) != nullptr;
+    });
+    return found;
+}
+
+ClipHandle ScriptEngine::clipMember(ClipHandle clip, std::string_view name) {
+    ClipHandle out;
+    guarded([&] {
+        Object* o = vm_.clipObject(clip);
+        if (!o) return;
+        if (ClipObject* c = asClip(vm_.getMember(Value::object(o), vm_.atom(fromUtf8(name))))) out = c->handle;
+    });
+    return out;
+}
+
 HostValue ScriptEngine::getVariable(ClipHandle base, std::string_view path) {
     HostValue out;
     guarded([&] {

@@ -19,6 +19,7 @@
 // goes on in every case.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,15 @@ public:
     void runTimers();
     bool needsTicks();
     void collectGarbage();
+
+    // Buttons and button-like clips. Button actions run like frame actions, on
+    // the clip that holds the button.
+    void runButtonAction(const std::vector<uint8_t>& bytes, ClipHandle clip) { runBytes(bytes, clip); }
+    // Members of a clip's object as the pointer reads them (enabled,
+    // useHandCursor, hitArea, onPress...): nullopt for undefined.
+    std::optional<bool> flagMember(ClipHandle clip, std::string_view name);
+    bool hasFunction(ClipHandle clip, std::string_view name);
+    ClipHandle clipMember(ClipHandle clip, std::string_view name);
 
     // Variables by path, for text fields bound to a variable ("_root.score", "/a:b").
     HostValue getVariable(ClipHandle base, std::string_view path);

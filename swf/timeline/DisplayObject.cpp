@@ -13,6 +13,7 @@ DisplayObject::DisplayObject(ObjectRegistry& registry, Character c)
 DisplayObject::~DisplayObject() {
     // Children go first so their handles die before their parent's.
     sprite.reset();
+    buttonParts.reset();
     registry_.remove(handle);
 }
 

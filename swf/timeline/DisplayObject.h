@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "swf/core/Movie.h"
+#include "swf/input/ButtonInstance.h"
 #include "swf/timeline/ObjectHandle.h"
 #include "swf/timeline/Placement.h"
 
@@ -79,6 +80,12 @@ struct DisplayObject {
     Character character;
     uint64_t bornTick = 0;                  // ticks do not advance a clip placed during them
     std::unique_ptr<TimelineState> sprite;  // clips (and the main timeline) below the nesting limit
+
+    // Buttons: the state machine, and the records of the state shown as live
+    // objects (sprites among them animate), keyed by their place in the
+    // button's drawing order.
+    std::unique_ptr<ButtonInstance> button;
+    std::unique_ptr<TimelineState> buttonParts;
 
     // Made or moved by a script: timeline rebuilds leave it alone.
     bool scriptOwned = false;

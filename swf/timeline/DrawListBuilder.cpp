@@ -72,6 +72,8 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
             if (auto drawn = object.drawing->shape()) drawItem(DrawItem::Kind::Shape).shape = std::move(drawn);
         }
         addChildren(*object.sprite, matrix, color, maskGeometry);
+    } else if (object.buttonParts) {
+        addChildren(*object.buttonParts, matrix, color, maskGeometry);
     } else if (auto* shape = std::get_if<std::shared_ptr<const ShapeDefinition>>(&object.character)) {
         if (*shape) drawItem(DrawItem::Kind::Shape).shape = *shape;
     } else if (auto* morph = std::get_if<std::shared_ptr<const MorphShapeDefinition>>(&object.character)) {

@@ -42,7 +42,10 @@ void MovieInstance::Impl::queue(ScriptEvent event) {
 }
 
 void MovieInstance::Impl::queueUnload(DisplayObject& object) {
-    if (destroying || !object.sprite) return;
+    if (destroying) return;
+    if (object.buttonParts)
+        for (auto& [depth, part] : object.buttonParts->objects) queueUnload(*part);
+    if (!object.sprite) return;
     ScriptEvent e;
     e.kind = ScriptEventKind::Unload;
     e.target = object.handle;
@@ -89,6 +92,8 @@ std::unique_ptr<DisplayObject> MovieInstance::Impl::createFromPlacement(const Pl
     object->placement.name.clear();  // the object's name is kept in one place
     if (auto* def = std::get_if<std::shared_ptr<const SpriteDefinition>>(character); def && *def)
         startClip(*object, **def, parent, deliverSounds);
+    else if (auto* button = std::get_if<std::shared_ptr<const ButtonDefinition>>(character); button && *button)
+        startButton(*object, *button, parent, deliverSounds);
     return object;
 }
 
@@ -334,8 +339,11 @@ void MovieInstance::Impl::step(TimelineState& tl) {
 // Steps `tl` (when asked), then every playing clip inside it that was not placed during this tick.
 void MovieInstance::Impl::advance(TimelineState& tl, bool stepOwn) {
     if (stepOwn) step(tl);
-    for (auto& [depth, object] : tl.objects)
-        if (object->sprite && object->bornTick != tickSerial) advance(*object->sprite, object->sprite->playing);
+    for (auto& [depth, object] : tl.objects) {
+        if (object->bornTick == tickSerial) continue;
+        if (object->sprite) advance(*object->sprite, object->sprite->playing);
+        if (object->buttonParts) advance(*object->buttonParts, false);  // the sprites a button shows
+    }
 }
 
 // The player keeps clips in a list with the newest first and sends enterFrame
@@ -343,6 +351,8 @@ void MovieInstance::Impl::advance(TimelineState& tl, bool stepOwn) {
 void MovieInstance::Impl::queueEnterFrames() {
     std::vector<DisplayObject*> clips;
     auto collect = [&](auto& self, DisplayObject& object) -> void {
+        if (object.buttonParts)
+            for (auto& [depth, part] : object.buttonParts->objects) self(self, *part);
         if (!object.sprite) return;
         clips.push_back(&object);
         for (auto& [depth, child] : object.sprite->objects) self(self, *child);
@@ -355,8 +365,10 @@ void MovieInstance::Impl::queueEnterFrames() {
 
 bool MovieInstance::Impl::canChange(const TimelineState& tl) const {
     if (tl.playing && tl.frameCount() > 1) return true;
-    for (const auto& [depth, object] : tl.objects)
+    for (const auto& [depth, object] : tl.objects) {
         if (object->sprite && canChange(*object->sprite)) return true;
+        if (object->buttonParts && canChange(*object->buttonParts)) return true;
+    }
     return false;
 }
 

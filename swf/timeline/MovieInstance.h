@@ -23,6 +23,7 @@ namespace swf {
 struct DisplayObject;
 class ShapeDrawing;
 struct TextFieldState;
+class ButtonInstance;
 
 // Display object properties, numbered as ActionScript's GetProperty numbers them.
 enum class Property : uint8_t {
@@ -149,6 +150,34 @@ public:
     // Stage point in twips; by shape: inside the filled geometry, masks honoured.
     bool hitTest(ObjectHandle h, Point stage, bool byShape) const;
     bool hitTest(ObjectHandle h, ObjectHandle other) const;  // stage bounds overlap
+
+    // --- Buttons and the pointer (ButtonParts.cpp, PointerTargets.cpp) --------
+    ButtonInstance* button(ObjectHandle h);  // null unless `h` is a live button
+    // The button's tracker changed state: show the records of the new one.
+    void buttonStateChanged(ObjectHandle h);
+    // Every live button, back to front in display order.
+    std::vector<ObjectHandle> buttons() const;
+    // What the pointer sees of an object: buttons are always interactive,
+    // clips when scripts gave them button handlers; a clip's hit area may be
+    // another clip (hitArea).
+    struct PointerRole {
+        bool interactive = false;
+        bool enabled = true;
+        ObjectHandle hitArea;
+    };
+    using PointerRoleOf = std::function<PointerRole(ObjectHandle)>;
+    // The topmost enabled interactive object under a stage point (twips),
+    // walking front to back; invisible objects and points outside masks
+    // count for nothing, and other objects do not block the pointer.
+    ObjectHandle pointerTarget(Point stage, const PointerRoleOf& roleOf) const;
+
+    // startDrag/stopDrag: the clip follows the mouse position (setMousePosition)
+    // on every updateDrag, kept inside `limits` (twips of its parent's space).
+    void startDrag(ObjectHandle clip, bool lockCenter, std::optional<Bounds> limits);
+    void stopDrag();
+    ObjectHandle dragged() const;
+    // Moves the dragged clip to the pointer and updates _droptarget; true when it moved.
+    bool updateDrag();
 
     // --- Dynamic clips -------------------------------------------------------
     // Placing at an occupied depth replaces the occupant. Null on failure.

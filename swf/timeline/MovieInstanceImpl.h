@@ -71,6 +71,25 @@ struct MovieInstance::Impl {
     void setTimelinePlacement(DisplayObject& object, const Placement& next);
     DisplayObject* findChild(const TimelineState& parent, std::string_view name);
 
+    // Buttons (ButtonParts.cpp): the records of the state shown become live
+    // objects; the hit area is tested against the records' own geometry.
+    void startButton(DisplayObject& object, std::shared_ptr<const ButtonDefinition> def, TimelineState& parent,
+                     bool deliverSounds);
+    void syncButtonParts(DisplayObject& object, bool deliverSounds);
+    bool buttonHitArea(const DisplayObject& button, const Matrix& toStage, Point stage) const;
+    // Whether character `id` drawn with `toSpace` covers `p` (sprites by their first frame).
+    bool characterHit(uint16_t id, const Matrix& toSpace, Point p, int level) const;
+
+    // The pointer (PointerTargets.cpp) and dragging (Dragging.cpp).
+    DisplayObject* pointerTargetIn(TimelineState& tl, const Matrix& toStage, Point stage,
+                                   const PointerRoleOf& roleOf) const;
+    bool insideMasks(const TimelineState& tl, int32_t depth, const Matrix& toStage, Point stage) const;
+    DisplayObject* dropTargetIn(TimelineState& tl, const Matrix& toStage, Point stage, const DisplayObject* dragged) const;
+    ObjectHandle dragHandle;
+    bool dragLockCenter = false;
+    std::optional<Bounds> dragLimits;  // in the parent's twips
+    Point dragOffset;                  // clip origin minus pointer, in the parent's twips
+
     // Playback: every way of reaching a frame ends in frameEntered.
     void runFrame(TimelineState& tl, uint32_t index, bool deliverSounds);
     void frameEntered(TimelineState& tl, uint32_t index, std::vector<ScriptEvent>& childEvents);

@@ -103,10 +103,10 @@ std::shared_ptr<const ShapeDefinition> MovieInstance::Impl::drawnShape(DisplayOb
 
 Bounds MovieInstance::Impl::localBounds(DisplayObject& object) const {
     Bounds b;
-    if (object.sprite) {
+    if (TimelineState* children = object.sprite ? object.sprite.get() : object.buttonParts.get()) {
         if (object.drawing)
             if (auto shape = object.drawing->shape()) b.add(fromRect(shape->bounds));
-        for (auto& [depth, child] : object.sprite->objects)
+        for (auto& [depth, child] : children->objects)
             if (child->placement.clipDepth == 0)  // a mask's area is not the clip's
                 b.add(localBounds(*child).transformed(child->placement.matrix));
         return b;
@@ -123,12 +123,12 @@ Bounds MovieInstance::Impl::localBounds(DisplayObject& object) const {
 
 bool MovieInstance::Impl::hitLocal(DisplayObject& object, Point local, bool byShape) const {
     if (!byShape) return insideBounds(localBounds(object), local);
-    if (object.sprite) {
+    if (TimelineState* children = object.sprite ? object.sprite.get() : object.buttonParts.get()) {
         if (object.drawing)
             if (auto shape = object.drawing->shape(); shape && insideShape(*shape, local)) return true;
         // Children in depth order; a child under a mask counts only inside the mask.
         std::vector<std::pair<int32_t, DisplayObject*>> masks;  // reach, mask
-        for (auto& [depth, child] : object.sprite->objects) {
+        for (auto& [depth, child] : children->objects) {
             while (!masks.empty() && depth > masks.back().first) masks.pop_back();
             auto inverted = inverse(child->placement.matrix);
             if (child->placement.clipDepth != 0) {

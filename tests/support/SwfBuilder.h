@@ -293,6 +293,24 @@ struct MorphShapeDesc {
 };
 Tag defineMorphShape(const MorphShapeDesc& m);
 
+// Buttons. `states` holds the record's state bits (1 up, 2 over, 4 down, 8 hit);
+// a condition action's `conditions` is the 16-bit condition field as stored.
+struct ButtonRecordDesc {
+    uint8_t states = 0x0F;
+    uint16_t characterId = 1;
+    uint16_t depth = 1;
+    swf::Matrix matrix;
+    swf::ColorTransform colorTransform;
+};
+struct ButtonActionDesc {
+    uint16_t conditions = 0;
+    Bytes actions;  // byte code with its End action
+};
+Tag defineButton2(uint16_t id, bool trackAsMenu, const std::vector<ButtonRecordDesc>& records,
+                  const std::vector<ButtonActionDesc>& actions = {});
+// DefineButton: no colour transforms; its actions run on release.
+Tag defineButton(uint16_t id, const std::vector<ButtonRecordDesc>& records, const Bytes& actions = {0});
+
 Tag doAction(const Bytes& actions);
 Tag doInitAction(uint16_t spriteId, const Bytes& actions);
 // DoABC (82) with flags and name, or the old form (72) with only the byte code.

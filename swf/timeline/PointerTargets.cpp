@@ -1,0 +1,75 @@
+// What lies under the pointer: the topmost interactive object (a button, or
+// a clip scripts made button-like) for pointer routing, and the topmost clip
+// under a dragged one (_droptarget).
+
+#include "swf/core/MatrixInverse.h"
+#include "swf/timeline/MovieInstanceImpl.h"
+
+namespace swf {
+
+bool MovieInstance::Impl::insideMasks(const TimelineState& tl, int32_t depth, const Matrix& toStage,
+                                      Point stage) const {
+    for (const auto& [maskDepth, mask] : tl.objects) {
+        if (maskDepth >= depth) break;
+        if (mask->placement.clipDepth == 0 || depthFromTimeline(mask->placement.clipDepth) < depth) continue;
+        const auto inv = inverted(toStage * mask->placement.matrix);
+        if (!inv || !hitLocal(*mask, inv->apply(stage), true)) return false;
+    }
+    return true;
+}
+
+DisplayObject* MovieInstance::Impl::pointerTargetIn(TimelineState& tl, const Matrix& toStage, Point stage,
+                                                    const PointerRoleOf& roleOf) const {
+    for (auto it = tl.objects.rbegin(); it != tl.objects.rend(); ++it) {
+        DisplayObject& o = *it->second;
+        if (o.placement.clipDepth != 0 || !o.placement.visible) continue;
+        if (!o.button && !o.sprite) continue;
+        const Matrix m = toStage * o.placement.matrix;
+        const PointerRole role = roleOf ? roleOf(o.handle) : PointerRole{};
+        if (o.button) {
+            if (role.enabled && buttonHitArea(o, m, stage) && insideMasks(tl, it->first, toStage, stage)) return &o;
+            continue;
+        }
+        if (role.interactive && role.enabled) {
+            // A button-like clip takes the pointer for everything inside it.
+            bool hit = false;
+            if (DisplayObject* area = resolve(role.hitArea)) {
+                const auto inv = inverted(globalMatrix(*area));
+                hit = inv && hitLocal(*area, inv->apply(stage), true);
+            } else if (const auto inv = inverted(m)) {
+                hit = hitLocal(o, inv->apply(stage), true);
+            }
+            if (hit && insideMasks(tl, it->first, toStage, stage)) return &o;
+            continue;
+        }
+        if (DisplayObject* found = pointerTargetIn(*o.sprite, m, stage, roleOf))
+            if (insideMasks(tl, it->first, toStage, stage)) return found;
+    }
+    return nullptr;
+}
+
+DisplayObject* MovieInstance::Impl::dropTargetIn(TimelineState& tl, const Matrix& toStage, Point stage,
+                                                 const DisplayObject* dragged) const {
+    for (auto it = tl.objects.rbegin(); it != tl.objects.rend(); ++it) {
+        DisplayObject& o = *it->second;
+        if (&o == dragged || o.placement.clipDepth != 0 || !o.placement.visible) continue;
+        const Matrix m = toStage * o.placement.matrix;
+        const auto inv = inverted(m);
+        if (!inv || !insideMasks(tl, it->first, toStage, stage)) continue;
+        if (o.sprite) {
+            if (DisplayObject* found = dropTargetIn(*o.sprite, m, stage, dragged)) return found;
+            if (o.drawing && hitLocal(o, inv->apply(stage), true)) return &o;
+            continue;
+        }
+        // Shapes, text and buttons name the clip that holds them.
+        if (hitLocal(o, inv->apply(stage), true)) return tl.owner;
+    }
+    return nullptr;
+}
+
+ObjectHandle MovieInstance::pointerTarget(Point stage, const PointerRoleOf& roleOf) const {
+    DisplayObject* found = impl_->pointerTargetIn(const_cast<TimelineState&>(impl_->root()), Matrix{}, stage, roleOf);
+    return found ? found->handle : ObjectHandle{};
+}
+
+}  // namespace swf
