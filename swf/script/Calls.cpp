@@ -7,29 +7,70 @@
 
 namespace swf::script {
 
-namespace {
-
-// Restores the VM's stacks when a call ends, however it ends.
+// Restores the VM's stacks when a call ends, however it ends, and gives an
+// uncaptured activation back to the pool.
 struct FrameScope {
-    FrameScope(std::vector<CallFrame*>& frames, CallFrame* f, uint32_t& sp, uint32_t& regTop, int& depth)
-        : frames_(frames), sp_(sp), regTop_(regTop), depth_(depth), savedSp_(sp), savedRegTop_(regTop) {
-        frames_.push_back(f);
-        ++depth_;
+    FrameScope(Vm& vm, CallFrame& f) : vm_(vm), f_(f), savedSp_(vm.sp_), savedRegTop_(vm.regTop_) {
+        vm_.frames_.push_back(&f);
+        ++vm_.callDepth_;
     }
     ~FrameScope() {
-        frames_.pop_back();
-        sp_ = savedSp_;
-        regTop_ = savedRegTop_;
-        --depth_;
+        vm_.frames_.pop_back();
+        vm_.sp_ = savedSp_;
+        vm_.regTop_ = savedRegTop_;
+        --vm_.callDepth_;
+        if (f_.locals && f_.locals->pooledActivation) vm_.releaseActivation(f_.locals);
+        f_.locals = nullptr;
     }
-    std::vector<CallFrame*>& frames_;
-    uint32_t& sp_;
-    uint32_t& regTop_;
-    int& depth_;
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+    Vm& vm_;
+    CallFrame& f_;
     uint32_t savedSp_, savedRegTop_;
 };
 
-}  // namespace
+CallFrame& Vm::frameAtDepth() {
+    size_t depth = frames_.size();
+    if (depth == frameStore_.size()) frameStore_.push_back(std::make_unique<CallFrame>());
+    CallFrame& f = *frameStore_[depth];
+    f.reset();
+    return f;
+}
+
+Object* Vm::newActivation() {
+    if (activationPool_.empty()) {
+        auto* o = new Object(nullptr);
+        o->pooledActivation = true;
+        return o;
+    }
+    Object* o = activationPool_.back().release();
+    activationPool_.pop_back();
+    return o;
+}
+
+void Vm::releaseActivation(Object* o) {
+    // Keep a few small ones; a call that made many locals gives its storage back.
+    constexpr size_t kPoolSize = 64, kKeepBytes = 4096;
+    if (activationPool_.size() >= kPoolSize || o->props.byteSize() > kKeepBytes) {
+        delete o;
+        return;
+    }
+    o->props.clear();
+    o->proto = nullptr;
+    o->watches.reset();
+    o->native.reset();
+    o->marked = false;
+    activationPool_.emplace_back(o);
+}
+
+void Vm::captureActivation(CallFrame& f) {
+    Object* o = f.locals;
+    if (!o || !o->pooledActivation) return;
+    o->pooledActivation = false;
+    o->marked = false;
+    heap_.adopt(o);
+    trackCell();
+}
 
 Value Vm::call(Value fn, Value self, std::span<const Value> args) {
     FunctionObject* f = asFunction(fn);
@@ -105,7 +146,7 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
     if (static_cast<uint64_t>(regTop_) + regCount + argc > regCapacity_)
         fail("Script stopped: the call stack overflowed");
 
-    CallFrame f;
+    CallFrame& f = frameAtDepth();
     f.code = &code.body;
     f.owner = &fn->owner;
     f.regs = &regArea_[regTop_];
@@ -122,7 +163,7 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
     f.home = home;
     f.pool = fn->pool;
     f.isFunction = true;
-    FrameScope scope(frames_, &f, sp_, regTop_, callDepth_);
+    FrameScope scope(*this, f);
     regTop_ += regCount + argc;
     f.stackBase = sp_;
 
@@ -150,12 +191,13 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
             if (reg != 0) {
                 if (reg < regCount) f.regs[reg] = v;
             } else {
-                if (!f.locals) f.locals = newObject(nullptr);
-                f.locals->props.add(code.params[i], v, 0);
+                Object* locals = activation(f);
+                if (Property* p = locals->props.find(code.params[i])) p->value = v;
+                else locals->props.add(code.params[i], v, 0);
             }
         }
     } else {
-        f.locals = newObject(nullptr);
+        activation(f);
         for (size_t i = 0; i < code.params.size(); ++i) {
             Value v = i < argc ? f.args[i] : Value();
             if (Property* p = f.locals->props.find(code.params[i])) p->value = v;
@@ -194,7 +236,7 @@ Value Vm::getSuper(CallFrame& f) {
 void Vm::runCode(std::shared_ptr<const Code> code, Object* target) {
     if (!code) return;
     if (static_cast<uint64_t>(regTop_) + 4 > regCapacity_) fail("Script stopped: the call stack overflowed");
-    CallFrame f;
+    CallFrame& f = frameAtDepth();
     f.code = code.get();
     f.owner = &code;
     f.regs = &regArea_[regTop_];
@@ -203,7 +245,7 @@ void Vm::runCode(std::shared_ptr<const Code> code, Object* target) {
     f.thisValue = Value::object(target);
     f.target = f.originalTarget = target;
     f.caller = Value::null();
-    FrameScope scope(frames_, &f, sp_, regTop_, callDepth_);
+    FrameScope scope(*this, f);
     regTop_ += 4;
     f.stackBase = sp_;
     run(f, 0, static_cast<uint32_t>(code->instrs.size()));

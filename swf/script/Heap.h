@@ -24,12 +24,13 @@ struct GcCell {
     virtual size_t byteSize() const = 0;
     bool marked = false;
     bool pinned = false;  // never collected (names used by decoded code, built-in names)
+    bool isString = false;  // saves the sweep a dynamic_cast per dying cell
 };
 
 // An immutable string of UTF-16 code units. Atoms are the interned strings used
 // as property names: one cell per name (per case-folded name below SWF 7).
 struct String final : GcCell {
-    explicit String(std::u16string s) : text(std::move(s)) {}
+    explicit String(std::u16string s) : text(std::move(s)) { isString = true; }
     size_t byteSize() const override { return sizeof(String) + text.capacity() * 2; }
     void trace(Tracer& t) override;
     std::u16string text;
@@ -37,6 +38,9 @@ struct String final : GcCell {
     int32_t arrayIndex = -1;    // for atoms spelling a canonical array index
     bool atom = false;
     int8_t pathSyntax = -1;     // has '/', ':' or '.': -1 until first asked
+    // An atom a variable lookup can take straight to the scope chain: no path
+    // syntax and none of this, _global, arguments, super, _root, _levelN.
+    bool ordinaryName = false;
     String* atomCache = nullptr;  // the atom of this text, once it was used as a name
     size_t length() const { return text.size(); }
 };
@@ -77,6 +81,11 @@ public:
         cells_.push_back(cell);
         bytes_ += cell->byteSize();
         return cell;
+    }
+    // Takes over a cell made outside the heap (a call's activation object once a closure keeps it).
+    void adopt(GcCell* cell) {
+        cells_.push_back(cell);
+        bytes_ += cell->byteSize();
     }
     size_t cellCount() const { return cells_.size(); }
     size_t bytes() const { return bytes_; }

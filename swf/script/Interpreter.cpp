@@ -40,11 +40,21 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         if (version_ < 5 && v.isString()) return stringToNumberSwf4(v.asString()->text);
         return toNumber(v);
     };
+    auto nameOf = [&](Value v) __attribute__((always_inline)) { return v.isString() ? v.asString() : toString(v); };
+    // Both operands of a binary operator are numbers: compute in place.
+    auto numbersOnTop = [&]() __attribute__((always_inline)) {
+        return sp_ - base >= 2 && stack[sp_ - 1].isNumber() && stack[sp_ - 2].isNumber();
+    };
+    auto binaryOnTop = [&](auto op) __attribute__((always_inline)) {
+        stack[sp_ - 2] = op(stack[sp_ - 2].asNumber(), stack[sp_ - 1].asNumber());
+        --sp_;
+    };
     auto truth = [&](Value v) __attribute__((always_inline)) { return v.isBoolean() ? v.asBoolean() : toBoolean(v); };
     auto targetClip = [&]() { return handleOf(f.target); };
     // Pops a count and that many values, leaving them on the stack first argument first.
     auto popArgs = [&](uint32_t& first) -> std::span<const Value> {
-        double n = toNumber(pop());
+        Value countValue = pop();
+        double n = countValue.isNumber() ? countValue.asNumber() : toNumber(countValue);
         uint32_t avail = sp_ - base;
         uint32_t count = n > 0 ? static_cast<uint32_t>(std::min<double>(n, avail)) : 0;
         first = sp_ - count;
@@ -56,11 +66,15 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
     };
 
-    while (!f.done && f.pc >= begin && f.pc < end) {
-        const uint32_t at = f.pc;
-        const Instr& in = instrs[f.pc++];
+    // The program counter lives in a local while the loop runs; f.pc is exact
+    // whenever something else may read it (nested blocks, a throw, the exit).
+    uint32_t pc = f.pc;
+    try {
+    while (pc >= begin && pc < end) {
+        const uint32_t at = pc;
+        const Instr& in = instrs[pc++];
         switch (in.op) {
-        case Op::End: f.done = true; break;
+        case Op::End: f.done = true; goto finished;
         case Op::Nop: break;
 
         // ---- timeline control (SWF 3)
@@ -87,7 +101,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             }
             HostValue loaded = host_.getProperty(targetClip(), ClipProperty::FramesLoaded);
             double n = std::holds_alternative<double>(loaded) ? std::get<double>(loaded) : 0;
-            if (!(frame < n)) f.pc = in.a;
+            if (!(frame < n)) pc = in.a;
             break;
         }
         case Op::SetTarget: setTarget(f, code.strings[in.a]->text); break;
@@ -100,16 +114,23 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
 
         // ---- stack
         case Op::Push: {
+            if (sp_ + in.b > limits_.maxStack) fail("Script stopped: the value stack overflowed");
             const PushItem* item = code.pushes.data() + in.a;
+            Value* top = stack + sp_;  // nothing below can run script, so sp_ is stored once
+            // Locals: the stores below could alias the frame as far as the compiler knows.
+            const Value* regs = f.regs;
+            const uint32_t regCount = f.regCount;
+            const ConstantPool* pool = f.pool;
             for (uint32_t i = 0; i < in.b; ++i, ++item) {
                 switch (item->kind) {
-                case PushItem::Literal: push(item->value); break;
-                case PushItem::Register: push(item->index < f.regCount ? f.regs[item->index] : Value()); break;
+                case PushItem::Literal: *top++ = item->value; break;
+                case PushItem::Register: *top++ = item->index < regCount ? regs[item->index] : Value(); break;
                 case PushItem::Pool:
-                    push(f.pool && item->index < f.pool->size() ? Value::string((*f.pool)[item->index]) : Value());
+                    *top++ = pool && item->index < pool->size() ? Value::string((*pool)[item->index]) : Value();
                     break;
                 }
             }
+            sp_ = static_cast<uint32_t>(top - stack);
             break;
         }
         case Op::Pop: pop(); break;
@@ -130,9 +151,15 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         case Op::ConstantPool: f.pool = &code.pools[in.a]; break;
 
         // ---- arithmetic and logic
-        case Op::Add: { Value b = pop(), a = pop(); push(Value::number(num4(a) + num4(b))); break; }
-        case Op::Subtract: { Value b = pop(), a = pop(); push(Value::number(num4(a) - num4(b))); break; }
-        case Op::Multiply: { Value b = pop(), a = pop(); push(Value::number(num4(a) * num4(b))); break; }
+        case Op::Add:
+            if (numbersOnTop()) { binaryOnTop([](double x, double y) { return Value::number(x + y); }); break; }
+            { Value b = pop(), a = pop(); push(Value::number(num4(a) + num4(b))); break; }
+        case Op::Subtract:
+            if (numbersOnTop()) { binaryOnTop([](double x, double y) { return Value::number(x - y); }); break; }
+            { Value b = pop(), a = pop(); push(Value::number(num4(a) - num4(b))); break; }
+        case Op::Multiply:
+            if (numbersOnTop()) { binaryOnTop([](double x, double y) { return Value::number(x * y); }); break; }
+            { Value b = pop(), a = pop(); push(Value::number(num4(a) * num4(b))); break; }
         case Op::Divide: {
             Value b = pop(), a = pop();
             double y = num4(b), x = num4(a);
@@ -145,20 +172,29 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         case Op::Less: { Value b = pop(), a = pop(); pushBool(num4(a) < num4(b)); break; }
         case Op::And: { Value b = pop(), a = pop(); pushBool(toBoolean(a) && toBoolean(b)); break; }
         case Op::Or: { Value b = pop(), a = pop(); pushBool(toBoolean(a) || toBoolean(b)); break; }
-        case Op::Not: pushBool(!truth(pop())); break;
+        case Op::Not:
+            if (sp_ > base && stack[sp_ - 1].isBoolean() && version_ >= 5) {
+                stack[sp_ - 1] = Value::boolean(!stack[sp_ - 1].asBoolean());
+                break;
+            }
+            pushBool(!truth(pop()));
+            break;
         case Op::Add2: {
+            if (numbersOnTop()) { binaryOnTop([](double x, double y) { return Value::number(x + y); }); break; }
             Value b = pop(), a = pop();
             if (a.isNumber() && b.isNumber()) push(Value::number(a.asNumber() + b.asNumber()));
             else push(add(a, b));
             break;
         }
         case Op::Less2: {
+            if (numbersOnTop()) { binaryOnTop([](double x, double y) { return Value::boolean(x < y); }); break; }
             Value b = pop(), a = pop();
             if (a.isNumber() && b.isNumber()) push(Value::boolean(a.asNumber() < b.asNumber()));
             else push(less(a, b));
             break;
         }
         case Op::Greater: {
+            if (numbersOnTop()) { binaryOnTop([](double x, double y) { return Value::boolean(x > y); }); break; }
             Value b = pop(), a = pop();
             if (a.isNumber() && b.isNumber()) { push(Value::boolean(a.asNumber() > b.asNumber())); break; }
             Value r = less(b, a);
@@ -231,20 +267,20 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         // ---- variables and properties
         case Op::GetVariable: {
             Value name = pop();
-            push(getVariable(f, toString(name)));
+            push(getVariable(f, nameOf(name)));
             break;
         }
         case Op::SetVariable: {
             Value v = pop(), name = pop();
             TempRoot keep(*this, v);
-            setVariable(f, toString(name), v);
+            setVariable(f, nameOf(name), v);
             break;
         }
         case Op::DefineLocal: {
             Value v = pop(), name = pop();
             TempRoot keep(*this, v);
             String* k = key(toString(name));
-            Object* holder = f.isFunction ? (f.locals ? f.locals : (f.locals = newObject(nullptr))) : f.target;
+            Object* holder = f.isFunction ? activation(f) : f.target;
             if (holder == f.locals && f.isFunction) {
                 if (Property* p = holder->props.find(k)) p->value = v;
                 else holder->props.add(k, v, 0);
@@ -255,7 +291,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         }
         case Op::DefineLocal2: {
             String* k = key(toString(pop()));
-            Object* holder = f.isFunction ? (f.locals ? f.locals : (f.locals = newObject(nullptr))) : f.target;
+            Object* holder = f.isFunction ? activation(f) : f.target;
             if (holder && !holder->props.find(k)) {
                 if (holder == f.locals) holder->props.add(k, Value(), 0);
                 else if (!hasProperty(holder, k)) setMember(Value::object(holder), k, Value());
@@ -273,7 +309,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                     }
                 }
             }
-            push(getMember(obj, key(toString(name))));
+            push(getMember(obj, key(nameOf(name))));
             break;
         }
         case Op::SetMember: {
@@ -288,7 +324,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                 }
             }
             TempRoot k1(*this, v), k2(*this, obj);
-            setMember(obj, key(toString(name)), v);
+            setMember(obj, key(nameOf(name)), v);
             break;
         }
         case Op::Delete: {
@@ -412,7 +448,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             Value name = pop();
             uint32_t first = 0;
             std::span<const Value> args = popArgs(first);
-            Value fn = getVariable(f, toString(name));
+            Value fn = getVariable(f, nameOf(name));
             Value r;
             if (FunctionObject* fo = asFunction(fn))
                 r = fo->native ? fo->native(*this, Value(), args) : invoke(fo, Value(), args, nullptr, false);
@@ -454,7 +490,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         case Op::Return:
             f.result = pop();
             f.done = true;
-            break;
+            goto finished;
         case Op::DefineFunction:
         case Op::DefineFunction2: {
             const FunctionCode& fc = *code.functions[in.a];
@@ -462,7 +498,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             if (fc.name->text.empty()) {
                 push(Value::object(fn));
             } else if (f.isFunction) {
-                if (!f.locals) f.locals = newObject(nullptr);
+                activation(f);
                 TempRoot keep(*this, Value::object(fn));
                 if (Property* p = f.locals->props.find(fc.name)) p->value = Value::object(fn);
                 else f.locals->props.add(fc.name, Value::object(fn), 0);
@@ -480,28 +516,36 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
 
         // ---- branches and blocks
         case Op::Jump:
-            f.pc = in.a;
+            pc = in.a;
             if (in.a <= at) safePoint();
             break;
         case Op::If:
             if (truth(pop())) {
-                f.pc = in.a;
+                pc = in.a;
                 if (in.a <= at) safePoint();
             }
             break;
         case Op::With: {
             Value v = pop();
             Object* o = toObject(v);
-            uint32_t blockEnd = std::max(in.b, f.pc);
+            uint32_t blockEnd = std::max(in.b, pc);
             if (f.blockNesting >= kMaxBlockNesting) fail("Script stopped: blocks nested too deeply");
             NestScope nest(f.blockNesting);
             if (o) f.withs.push_back(o);
             size_t depth = f.withs.size();
-            run(f, f.pc, blockEnd);
+            f.pc = pc;
+            run(f, pc, blockEnd);
+            pc = f.pc;
             if (o && f.withs.size() == depth) f.withs.pop_back();
+            if (f.done) goto finished;
             break;
         }
-        case Op::Try: runTry(f, code.tries[in.a]); break;
+        case Op::Try:
+            f.pc = pc;
+            runTry(f, code.tries[in.a]);
+            pc = f.pc;
+            if (f.done) goto finished;
+            break;
         case Op::Throw: throwValue(pop());
 
         // ---- display list
@@ -556,6 +600,12 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         }
         }
     }
+    } catch (...) {
+        f.pc = pc;
+        throw;
+    }
+finished:
+    f.pc = pc;
 }
 
 }  // namespace swf::script

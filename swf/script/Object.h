@@ -42,6 +42,9 @@ struct Object : GcCell {
     Object* proto;
     ObjectKind kind;
     bool isClassPrototype = false;  // set on an object used as a constructor's prototype
+    // A call's activation object still owned by the VM's pool (not the heap): no
+    // closure has captured it, so it is reused when the call ends.
+    bool pooledActivation = false;
     PropertyMap props;
     std::unique_ptr<std::vector<Watch>> watches;
     std::unique_ptr<NativePart> native;

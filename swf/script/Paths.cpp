@@ -85,6 +85,11 @@ Value Vm::lookupScope(CallFrame& f, String* k, bool& found) {
         ClipHandle h = host_.level(level);
         return h.valid() ? Value::object(clipObject(h)) : Value();
     }
+    return lookupOrdinary(f, k, found);
+}
+
+Value Vm::lookupOrdinary(CallFrame& f, String* k, bool& found) {
+    found = true;
     Value v;
     for (auto it = f.withs.rbegin(); it != f.withs.rend(); ++it)
         if (lookupIn(*it, k, v)) return v;
@@ -94,6 +99,15 @@ Value Vm::lookupScope(CallFrame& f, String* k, bool& found) {
     if (f.scope) {
         for (Object* o : *f.scope) {
             if (o == f.locals) continue;
+            // The usual hit, an own data property of a scope object, before the general rules.
+            bool plainOwn = o->kind == ObjectKind::Plain || o->kind == ObjectKind::Function ||
+                            (o->kind == ObjectKind::Clip && k->text[0] != '_' &&
+                             static_cast<ClipObject*>(o)->clipKind != ClipKind::TextField);
+            if (plainOwn) {
+                Property* p = o->props.find(k);
+                if (p && !(p->flags & IsAccessor) && (p->flags <= 7 || visibleInVersion(p->flags, version_)))
+                    return p->value;
+            }
             if (lookupIn(o, k, v)) return v;
         }
     }
@@ -158,6 +172,10 @@ Object* Vm::resolveTarget(CallFrame& f, std::u16string_view path) {
 }
 
 Value Vm::getVariable(CallFrame& f, String* name) {
+    if (String* k = name->atom ? name : name->atomCache; k && k->ordinaryName) {
+        bool found = false;
+        return lookupOrdinary(f, k, found);
+    }
     if (!hasPathSyntax(name)) {
         bool found = false;
         return lookupScope(f, key(name), found);

@@ -42,6 +42,12 @@ public:
     Property& add(String* key, Value v, uint32_t flags);
     bool remove(const String* key);
     size_t size() const { return live_; }
+    // Empties the map, keeping its storage for reuse.
+    void clear() {
+        entries_.clear();
+        index_.clear();
+        live_ = 0;
+    }
     // Entries in insertion order, deleted ones with a null key.
     const std::vector<Property>& entries() const { return entries_; }
     std::vector<Property>& entries() { return entries_; }

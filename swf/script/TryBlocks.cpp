@@ -23,7 +23,7 @@ void Vm::runTry(CallFrame& f, const TryBlock& t) {
             if (t.catchInRegister) {
                 if (t.catchRegister < f.regCount) f.regs[t.catchRegister] = v;
             } else if (f.isFunction) {
-                if (!f.locals) f.locals = newObject(nullptr);
+                activation(f);
                 if (Property* p = f.locals->props.find(t.catchName)) p->value = v;
                 else f.locals->props.add(t.catchName, v, 0);
             } else {

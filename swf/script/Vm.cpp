@@ -28,6 +28,16 @@ uint32_t mixHash(const void* p) {
     return static_cast<uint32_t>(x);
 }
 
+// Names lookupScope treats apart; `folded` is the atom key (lower case below SWF 7).
+bool ordinaryName(std::u16string_view text, std::u16string_view folded) {
+    for (char16_t c : text) if (c == '/' || c == ':' || c == '.') return false;
+    std::u16string lower(folded);
+    for (char16_t& c : lower) if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    if (lower == u"this" || lower == u"_global" || lower == u"arguments" || lower == u"super" || lower == u"_root")
+        return false;
+    return !lower.starts_with(u"_level");
+}
+
 int32_t canonicalIndex(std::u16string_view s) {
     if (s.empty() || s.size() > 10) return -1;
     if (s.size() > 1 && s[0] == '0') return -1;
@@ -117,6 +127,7 @@ String* Vm::atom(std::u16string_view text) {
     s->atomCache = s;
     s->hash = mixHash(s);
     s->arrayIndex = canonicalIndex(text);
+    s->ordinaryName = ordinaryName(text, k);
     atoms_.emplace(std::move(k), s);
     trackCell();
     return s;
@@ -205,7 +216,8 @@ FunctionObject* Vm::newFunction(const FunctionCode& code, std::shared_ptr<const 
     // Scope chain, innermost first: with objects, the activation, then the enclosing chain.
     for (auto it = frame.withs.rbegin(); it != frame.withs.rend(); ++it) f->scope.push_back(*it);
     if (frame.isFunction) {
-        if (!frame.locals) frame.locals = newObject(nullptr);
+        activation(frame);
+        captureActivation(frame);
         f->scope.push_back(frame.locals);
         if (frame.scope) f->scope.insert(f->scope.end(), frame.scope->begin(), frame.scope->end());
     } else if (frame.target) {
@@ -229,12 +241,6 @@ void Vm::define(Object* o, std::string_view name, Value v, uint32_t flags) {
 
 void Vm::defineNative(Object* o, std::string_view name, NativeFn fn, uint32_t flags) {
     define(o, name, Value::object(newNative(fn)), flags);
-}
-
-Property* Vm::findOwn(Object* o, String* key) {
-    Property* p = o->props.find(key);
-    if (p && p->flags > 7 && !visibleInVersion(p->flags, version_)) return nullptr;
-    return p;
 }
 
 Object* Vm::findInChain(Object* o, String* key, Property** prop) {
@@ -715,13 +721,17 @@ void Vm::collectGarbage() {
     }
     t.drain();
     heap_.sweep([&](GcCell* c) {
-        if (auto* s = dynamic_cast<String*>(c)) {
+        if (c->isString) {
+            auto* s = static_cast<String*>(c);
             if (s->atom) atoms_.erase(foldKey(s->text, version_));
-        } else if (auto* clip = dynamic_cast<ClipObject*>(c)) {
+        } else if (static_cast<Object*>(c)->kind == ObjectKind::Clip) {
+            auto* clip = static_cast<ClipObject*>(c);
             auto it = clips_.find(clip->handle.id);
             if (it != clips_.end() && it->second == clip) clips_.erase(it);
         }
     });
+    // Activations still in the pool were marked through their frames but are not swept.
+    for (CallFrame* f : frames_) if (f->locals) f->locals->marked = false;
     allocatedSinceGc_ = 0;
     gcThreshold_ = std::max<size_t>(1u << 16, heap_.cellCount());
     gcBytesThreshold_ = std::max<size_t>(16u << 20, heap_.bytes() * 2);

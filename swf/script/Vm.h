@@ -90,6 +90,31 @@ struct CallFrame {
     bool done = false;
     bool isFunction = false;
     int blockNesting = 0;
+
+    // Back to a fresh frame without giving up the with list's storage (frames of
+    // calls are reused per depth; field by field is cheaper than zeroing it all).
+    void reset() {
+        code = nullptr;
+        owner = nullptr;
+        pc = 0;
+        regs = nullptr;
+        regCount = 0;
+        thisValue = Value();
+        callee = nullptr;
+        caller = Value();
+        args = nullptr;
+        argc = 0;
+        argumentsObject = nullptr;
+        locals = nullptr;
+        scope = nullptr;
+        withs.clear();
+        target = originalTarget = home = nullptr;
+        pool = nullptr;
+        stackBase = 0;
+        result = Value();
+        done = isFunction = false;
+        blockNesting = 0;
+    }
 };
 
 // A setInterval / setTimeout registration, run by the engine on the host clock.
@@ -161,7 +186,11 @@ public:
     // Sets an own property regardless of setters and watches (for built-ins).
     void define(Object* o, std::string_view name, Value v, uint32_t flags = DontEnum);
     void defineNative(Object* o, std::string_view name, NativeFn fn, uint32_t flags = DontEnum);
-    Property* findOwn(Object* o, String* key);
+    Property* findOwn(Object* o, String* key) {
+        Property* p = o->props.find(key);
+        if (p && p->flags > 7 && !visibleInVersion(p->flags, version_)) return nullptr;
+        return p;
+    }
     // The object holding `key` on o's prototype chain (o included), with the property.
     Object* findInChain(Object* o, String* key, Property** prop);
     bool hasProperty(Object* o, String* key);  // with clip members and children
@@ -244,12 +273,23 @@ public:
 
 private:
     friend class Interpreter;
+    friend struct FrameScope;
     void initNames();
     void trackCell();
     void maybeCollect();
     Value getClipMember(ClipObject* clip, String* key, bool& found);
     bool setClipMember(ClipObject* clip, String* key, Value v);
     Value lookupScope(CallFrame& f, String* key, bool& found);
+    // lookupScope for an ordinary name (String::ordinaryName).
+    Value lookupOrdinary(CallFrame& f, String* key, bool& found);
+    // A frame for a call, its storage reused per depth.
+    CallFrame& frameAtDepth();
+    // The activation object of a function frame, made (or taken from the pool) on demand.
+    Object* activation(CallFrame& f) { return f.locals ? f.locals : (f.locals = newActivation()); }
+    Object* newActivation();
+    void releaseActivation(Object* o);
+    // A closure keeps the frame's activation: the heap takes it over from the pool.
+    void captureActivation(CallFrame& f);
     bool lookupIn(Object* o, String* key, Value& out);
     Value invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool construct);
     void run(CallFrame& f, uint32_t begin, uint32_t end);
@@ -288,6 +328,8 @@ private:
     uint32_t regTop_ = 0;
     uint32_t regCapacity_ = 0;
     std::vector<CallFrame*> frames_;
+    std::vector<std::unique_ptr<CallFrame>> frameStore_;   // reused frames, one per call depth
+    std::vector<std::unique_ptr<Object>> activationPool_;  // activations no call uses now
     std::vector<Value> tempRoots_;
     Value globalRegs_[4];
     int callDepth_ = 0;

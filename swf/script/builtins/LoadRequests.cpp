@@ -50,4 +50,41 @@ UrlMethod sendMethod(Vm& vm, Value method) {
     return m == "GET" ? UrlMethod::Get : UrlMethod::Post;
 }
 
+namespace {
+
+Value load(Vm& vm, Value self, std::span<const Value> args) {
+    if (!self.isObject() || args.empty()) return Value::boolean(false);
+    startLocalLoad(vm, self, args[0]);
+    return Value::boolean(true);
+}
+
+Value send(Vm& vm, Value self, std::span<const Value> args) {
+    if (!self.isObject() || args.empty()) return Value::boolean(false);
+    vm.host().getUrl(vm.toUtf8(args[0]), args.size() > 1 ? vm.toUtf8(args[1]) : "", sendMethod(vm, arg(args, 2)));
+    return Value::boolean(true);
+}
+
+Value sendAndLoad(Vm& vm, Value self, std::span<const Value> args) {
+    if (!self.isObject() || args.size() < 2) return Value::boolean(false);
+    failRemoteLoad(vm, args[1], args[0]);
+    return Value::boolean(true);
+}
+
+Value getBytesLoaded(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesLoaded")); }
+Value getBytesTotal(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesTotal")); }
+Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
+
+}  // namespace
+
+void defineLoadRequestMethods(Vm& vm, Object* proto) {
+    vm.defineNative(proto, "load", load);
+    vm.defineNative(proto, "send", send);
+    vm.defineNative(proto, "sendAndLoad", sendAndLoad);
+    vm.defineNative(proto, "onLoad", nothing);
+    vm.defineNative(proto, "addRequestHeader", nothing);
+    vm.defineNative(proto, "getBytesLoaded", getBytesLoaded);
+    vm.defineNative(proto, "getBytesTotal", getBytesTotal);
+    vm.define(proto, "contentType", vm.str("application/x-www-form-urlencoded"));
+}
+
 }  // namespace swf::script

@@ -15,5 +15,8 @@ void startLocalLoad(Vm& vm, Value target, Value url);
 void failRemoteLoad(Vm& vm, Value target, Value url);
 // Reads `method` ("GET"/"POST", any case); POST by default.
 UrlMethod sendMethod(Vm& vm, Value method);
+// The methods XML and LoadVars share: load, send, sendAndLoad, the onLoad and
+// addRequestHeader stand-ins, getBytesLoaded/getBytesTotal and contentType.
+void defineLoadRequestMethods(Vm& vm, Object* proto);
 
 }  // namespace swf::script

@@ -46,24 +46,6 @@ Value toStringFn(Vm& vm, Value self, std::span<const Value>) {
     return Value::string(vm.newString(std::move(out)));
 }
 
-Value load(Vm& vm, Value self, std::span<const Value> args) {
-    if (!self.isObject() || args.empty()) return Value::boolean(false);
-    startLocalLoad(vm, self, args[0]);
-    return Value::boolean(true);
-}
-
-Value send(Vm& vm, Value self, std::span<const Value> args) {
-    if (!self.isObject() || args.empty()) return Value::boolean(false);
-    vm.host().getUrl(vm.toUtf8(args[0]), args.size() > 1 ? vm.toUtf8(args[1]) : "", sendMethod(vm, arg(args, 2)));
-    return Value::boolean(true);
-}
-
-Value sendAndLoad(Vm& vm, Value self, std::span<const Value> args) {
-    if (!self.isObject() || args.size() < 2) return Value::boolean(false);
-    failRemoteLoad(vm, args[1], args[0]);
-    return Value::boolean(true);
-}
-
 // The default onData: decode what arrived and tell onLoad.
 Value onData(Vm& vm, Value self, std::span<const Value> args) {
     Value data = arg(args, 0);
@@ -75,8 +57,6 @@ Value onData(Vm& vm, Value self, std::span<const Value> args) {
     return Value();
 }
 
-Value getBytesLoaded(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesLoaded")); }
-Value getBytesTotal(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesTotal")); }
 Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 
 }  // namespace
@@ -84,17 +64,10 @@ Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 void registerLoadVarsClass(Vm& vm) {
     Object* p = vm.newObject();
     FunctionObject* ctor = vm.newNative(nothing, p);
-    vm.defineNative(p, "load", load);
-    vm.defineNative(p, "send", send);
-    vm.defineNative(p, "sendAndLoad", sendAndLoad);
     vm.defineNative(p, "decode", decode);
     vm.defineNative(p, "toString", toStringFn);
     vm.defineNative(p, "onData", onData);
-    vm.defineNative(p, "onLoad", nothing);
-    vm.defineNative(p, "addRequestHeader", nothing);
-    vm.defineNative(p, "getBytesLoaded", getBytesLoaded);
-    vm.defineNative(p, "getBytesTotal", getBytesTotal);
-    vm.define(p, "contentType", vm.str("application/x-www-form-urlencoded"));
+    defineLoadRequestMethods(vm, p);
     vm.define(vm.global, "LoadVars", Value::object(ctor));
 }
 

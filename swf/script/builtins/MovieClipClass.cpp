@@ -193,11 +193,13 @@ Value beginGradientFill(Vm& vm, Value self, std::span<const Value> args) {
         auto get = [&](const char* n) { return vm.toNumber(vm.getMember(m, vm.atom(n))); };
         if (vm.toUtf8(vm.getMember(m, vm.atom("matrixType"))) == "box") {
             double w = get("w"), h = get("h"), r = get("r"), x = get("x"), y = get("y");
-            // The unit gradient square is 1638.4 twips, i.e. 81.92 pixels, wide.
-            g.a = std::cos(r) * w / 1638.4 * 20;
-            g.b = std::sin(r) * h / 1638.4 * 20;
-            g.c = -std::sin(r) * w / 1638.4 * 20;
-            g.d = std::cos(r) * h / 1638.4 * 20;
+            // The unit gradient square is 1638.4 twips, i.e. 81.92 pixels, wide; the box
+            // scales it to w x h, then rotates it: (a, b) is the image of the x axis.
+            double sx = w / 1638.4 * 20, sy = h / 1638.4 * 20;
+            g.a = std::cos(r) * sx;
+            g.b = std::sin(r) * sx;
+            g.c = -std::sin(r) * sy;
+            g.d = std::cos(r) * sy;
             g.tx = x + w / 2;
             g.ty = y + h / 2;
         } else {

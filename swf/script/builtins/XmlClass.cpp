@@ -89,24 +89,6 @@ Value createTextNode(Vm& vm, Value, std::span<const Value> args) {
     return Value::object(newXmlNode(vm, XmlText, text.isNullish() ? text : Value::string(vm.toString(text))));
 }
 
-Value load(Vm& vm, Value self, std::span<const Value> args) {
-    if (!self.isObject() || args.empty()) return Value::boolean(false);
-    startLocalLoad(vm, self, args[0]);
-    return Value::boolean(true);
-}
-
-Value send(Vm& vm, Value self, std::span<const Value> args) {
-    if (!self.isObject() || args.empty()) return Value::boolean(false);
-    vm.host().getUrl(vm.toUtf8(args[0]), args.size() > 1 ? vm.toUtf8(args[1]) : "", sendMethod(vm, arg(args, 2)));
-    return Value::boolean(true);
-}
-
-Value sendAndLoad(Vm& vm, Value self, std::span<const Value> args) {
-    if (!self.isObject() || args.size() < 2) return Value::boolean(false);
-    failRemoteLoad(vm, args[1], args[0]);
-    return Value::boolean(true);
-}
-
 // The default onData: parse what arrived and tell onLoad.
 Value onData(Vm& vm, Value self, std::span<const Value> args) {
     Value data = arg(args, 0);
@@ -118,9 +100,6 @@ Value onData(Vm& vm, Value self, std::span<const Value> args) {
     return Value();
 }
 
-Value getBytesLoaded(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesLoaded")); }
-Value getBytesTotal(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesTotal")); }
-Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 
 }  // namespace
 
@@ -132,16 +111,9 @@ void registerXmlClass(Vm& vm) {
     vm.defineNative(p, "parseXML", parseXmlFn);
     vm.defineNative(p, "createElement", createElement);
     vm.defineNative(p, "createTextNode", createTextNode);
-    vm.defineNative(p, "load", load);
-    vm.defineNative(p, "send", send);
-    vm.defineNative(p, "sendAndLoad", sendAndLoad);
     vm.defineNative(p, "onData", onData);
-    vm.defineNative(p, "onLoad", nothing);
-    vm.defineNative(p, "addRequestHeader", nothing);
-    vm.defineNative(p, "getBytesLoaded", getBytesLoaded);
-    vm.defineNative(p, "getBytesTotal", getBytesTotal);
+    defineLoadRequestMethods(vm, p);
     vm.define(p, "ignoreWhite", Value::boolean(false));
-    vm.define(p, "contentType", vm.str("application/x-www-form-urlencoded"));
     vm.define(vm.global, "XML", Value::object(ctor));
 }
 
