@@ -11,6 +11,7 @@
 #include "swf/sound/Mixer.h"
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/player/ScriptRunner.h"
 #include "swf/render/ViewToStage.h"
 #include "swf/timeline/MovieInstance.h"
@@ -67,6 +68,9 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
             scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, limits);
             scripts_->setTraceSink(traceSink_);
         }
+        focus_ = std::make_unique<KeyboardFocus>(*instance_);
+        focus_->setClipboard(clipboard_);
+        if (scripts_) scripts_->connectFocus(*focus_);
         // The first frame's scripts run on a playing movie, as they would in
         // the player; one of them may stop it.
         runScripts();
@@ -80,6 +84,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
 
 void MoviePlayer::unload() {
     clockRunning_ = false;
+    focus_.reset();
     sound_.reset();  // the old movie's sound stops with it
     videos_.reset();
     scripts_.reset();
@@ -243,7 +248,16 @@ void MoviePlayer::zoomOut() {
 }
 
 std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTime() const {
-    if (!clockRunning_ || !instance_) return std::nullopt;
+    const auto blink = focus_ ? focus_->nextBlink() : std::nullopt;  // a caret blinks on a stopped movie too
+    if (!clockRunning_ || !instance_) return blink;
+    if (blink) {
+        const auto frame = nextFrameTimeOfClock();
+        return frame ? std::min(*frame, *blink) : blink;
+    }
+    return nextFrameTimeOfClock();
+}
+
+std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTimeOfClock() const {
     if (isPlaying() && sound_ && sound_->streamDriving()) {
         // The sound's clock says when; wake a little early rather than late.
         const double wait = std::clamp(sound_->secondsToNextStreamFrame(), 0.001, 1 / effectiveFrameRate());
@@ -270,6 +284,11 @@ bool MoviePlayer::followStream(Clock::time_point now) {
 }
 
 bool MoviePlayer::advance(Clock::time_point now) {
+    const bool blinked = focus_ && focus_->blink(now);
+    return advanceClock(now) || blinked;
+}
+
+bool MoviePlayer::advanceClock(Clock::time_point now) {
     if (!clockRunning_ || !instance_) return false;
     lastAdvance_ = now;
     if (isPlaying() && followStream(now)) {
@@ -327,6 +346,7 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     // the renderer notices when a rebound bitmap changes what a shape shows.
     bitmaps_->setBindings(&instance_->characterBindings());
     instance_->buildDrawList(drawList_);  // reuses the list's storage frame after frame
+    focus_->decorate(drawList_);
     renderer_->render(drawList_, ctx, target);
 }
 

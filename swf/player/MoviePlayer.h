@@ -25,6 +25,8 @@ class MovieSound;
 class SilentClock;
 class VideoCache;
 class ScriptRunner;
+class KeyboardFocus;
+class Clipboard;
 
 class MoviePlayer {
 public:
@@ -116,12 +118,20 @@ public:
     Point viewToStage(Point viewPixels, double viewWidth, double viewHeight) const;
     void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); }
     void mouseLeave() { input_.mouseLeave(); }
-    void mouseDown() { input_.mouseDown(); }
+    void mouseDown();  // also gives the keyboard focus to an input field under the pointer
     void mouseUp() { input_.mouseUp(); }
     void wheel(int lines) { input_.wheel(lines); }
-    void keyDown(int code, char16_t ascii) { input_.keyDown(code, ascii); }
-    void keyUp(int code) { input_.keyUp(code); }
-    void textInput(const std::u16string& units) { input_.text(units); }
+    // Keys go to the focused object (a text field edits, Tab moves the
+    // focus) and to Key's listeners (see MoviePlayerInput.cpp).
+    void keyDown(int code, char16_t ascii);
+    void keyUp(int code);
+    void textInput(const std::u16string& units);
+    // Keyboard focus: null without a movie. The clipboard (the host's) serves
+    // copy, cut and paste in text fields; it must outlive the player or be reset.
+    KeyboardFocus* keyboardFocus() { return focus_.get(); }
+    void setClipboard(Clipboard* clipboard);
+    // True when Tab has somewhere to go inside the movie.
+    bool hasFocusables() const;
     void focusLost() { input_.releaseKeys(); }
     const InputState& input() const { return input_; }
     InputState& input() { return input_; }
@@ -136,6 +146,8 @@ private:
     void syncClock(Clock::time_point now);
     void runScripts();
     void tickOnce();  // one tick of playback and the scripts it triggers
+    std::optional<Clock::time_point> nextFrameTimeOfClock() const;
+    bool advanceClock(Clock::time_point now);
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;
@@ -168,6 +180,8 @@ private:
     bool audioPulled_ = false;
     Clock::time_point lastAdvance_{};
     InputState input_;
+    Clipboard* clipboard_ = nullptr;
+    std::unique_ptr<KeyboardFocus> focus_;  // after the scripts it calls: destroyed first
 };
 
 }  // namespace swf

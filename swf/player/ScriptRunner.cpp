@@ -1,6 +1,9 @@
 #include "swf/player/ScriptRunner.h"
 
+#include "swf/player/FocusScriptBridge.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/script/Conversions.h"
+#include "swf/script/builtins/InputEvents.h"
 
 namespace swf {
 
@@ -28,6 +31,26 @@ ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Lim
 }
 
 ScriptRunner::~ScriptRunner() { instance_.setVariableSource({}); }
+
+void ScriptRunner::connectFocus(KeyboardFocus& focus) {
+    if (!focusBridge_) focusBridge_ = std::make_unique<FocusScriptBridge>(*engine_);
+    focus.setScripts(focusBridge_.get());
+    host_.setKeyboardFocus(&focus);
+}
+
+void ScriptRunner::keyDown(int code, char16_t ascii) {
+    if (code <= 0 || code > 255) return;
+    engine_->beginFrame();
+    keyPressed(engine_->vm(), uint8_t(code), ascii);
+    drain();  // what the listeners queued (a goto) runs now
+}
+
+void ScriptRunner::keyUp(int code) {
+    if (code <= 0 || code > 255) return;
+    engine_->beginFrame();
+    keyReleased(engine_->vm(), uint8_t(code));
+    drain();
+}
 
 const ClipEventList* ScriptRunner::clipEvents(const std::vector<uint8_t>* raw) {
     if (!raw || raw->empty()) return nullptr;

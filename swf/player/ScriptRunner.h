@@ -16,6 +16,9 @@
 
 namespace swf {
 
+class KeyboardFocus;
+class FocusScriptBridge;
+
 class ScriptRunner {
 public:
     // A cascade of script-made gotos deeper than this within one drain is cut.
@@ -39,6 +42,12 @@ public:
 
     script::ScriptEngine& engine() { return *engine_; }
 
+    // Lets Selection reach `focus` and the focus reach the scripts.
+    void connectFocus(KeyboardFocus& focus);
+    // Key presses and releases for Key's listeners.
+    void keyDown(int code, char16_t ascii);
+    void keyUp(int code);
+
 private:
     void run(const ScriptEvent& event);
     const script::ClipEventList* clipEvents(const std::vector<uint8_t>* raw);
@@ -47,6 +56,7 @@ private:
     MovieInstance& instance_;
     ScriptHost host_;
     std::unique_ptr<script::ScriptEngine> engine_;
+    std::unique_ptr<FocusScriptBridge> focusBridge_;
     // Parsed once per record: the engine caches decoded code by the address of
     // the bytes, so each list must live as long as the engine.
     std::unordered_map<const std::vector<uint8_t>*, script::ClipEventList> clipEvents_;
