@@ -25,6 +25,7 @@ PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled);
+    player_.setClipboard(&clipboard_);
     // Stored size of the component on the window: 4335 x 3195 twips.
     resize(twipsToPixels(4335), twipsToPixels(3195));
     frameTimer_.setSingleShot(true);
@@ -277,7 +278,13 @@ void PlayerWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
-bool PlayerWidget::focusNextPrevChild(bool) { return false; }
+bool PlayerWidget::focusNextPrevChild(bool next) {
+    if (player_.hasFocusables()) return false;  // keyPressEvent gets Tab
+    // With nowhere else to go, Tab stays a key of the movie's.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return QWidget::focusNextPrevChild(next);
+    return false;
+}
 
 void PlayerWidget::paintMessage(QPainter& painter) {
     QFont font = painter.font();
