@@ -14,6 +14,7 @@
 #include "player/KeyMapping.h"
 #include "player/LoadErrorText.h"
 #include "player/Twips.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/StageMapping.h"
 
@@ -165,6 +166,22 @@ bool PlayerWidget::renderFrame() {
     player_.render(frame_, ratio);
     frameStale_ = false;
     return true;
+}
+
+bool PlayerWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const swf::KeyboardFocus* focus = player_.keyboardFocus();
+        const bool editing = focus && focus->caretIndex() >= 0;
+        const bool editingKey = key->modifiers() & Qt::ControlModifier &&
+                                (key->key() == Qt::Key_A || key->key() == Qt::Key_C || key->key() == Qt::Key_X ||
+                                 key->key() == Qt::Key_V || key->key() == Qt::Key_Insert);
+        if (editing && editingKey) {
+            event->accept();  // delivered to keyPressEvent instead of the window's action
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void PlayerWidget::paintEvent(QPaintEvent* event) {

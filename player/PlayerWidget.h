@@ -38,6 +38,10 @@ public:
     static QString scriptNoteText();
 
 protected:
+    // While a text field of the movie is edited, the editing shortcuts
+    // (Ctrl+A, C, X, V and Insert) are its own; every other one still
+    // reaches the window.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Input goes to the movie, in stage coordinates. Keys the window uses as
     // shortcuts (its menus) reach the window first and never arrive here.

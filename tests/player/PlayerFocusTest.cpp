@@ -138,6 +138,43 @@ TEST_F(PlayerFocusTest, TypingFillsTheBoundVariableInEveryAlphabet) {
     EXPECT_EQ(widget.moviePlayer().input().lastKeyCode(), swf::key::Delete);
 }
 
+TEST_F(PlayerFocusTest, KeysTypedIntoAFieldStillReachKeyListeners) {
+    swf::EditTextDefinition f = inputField(1, 20, 20, 300, 30);
+    f.variableName = "v";
+    MovieBuilder m = stage();
+    m.add(defineEditText(f)).add(place(1, 1, "field"));
+    // o = new Object(); o.onKeyDown = function () { trace(Key.getCode()); }; Key.addListener(o);
+    Actions listener;
+    listener.method("Key", "getCode", 0).op(Actions::Trace);
+    Actions a = traceOnChange("field", "v");
+    a.push("o").push(0).push("Object").op(Actions::NewObject).op(Actions::SetVariable);
+    a.getVar("o").push("onKeyDown").function("", {}, listener).op(Actions::SetMember);
+    a.getVar("o").method("Key", "addListener", 1).op(Actions::Pop);
+    m.add(doAction(a.bytes())).add(showFrame());
+    load(m);
+
+    key(Qt::Key_A);  // no focus yet: only the listener hears it
+    click({100, 35});
+    type(QStringLiteral("b"));
+    EXPECT_EQ(lines, (Lines{"65", "b", "66"}));
+}
+
+TEST_F(PlayerFocusTest, EditingShortcutsBelongToAFocusedFieldOnly) {
+    MovieBuilder m = stage();
+    m.add(defineEditText(inputField(1, 20, 20, 300, 30))).add(place(1, 1, "field")).add(showFrame());
+    load(m);
+    auto claimed = [&](Qt::Key k) {
+        QKeyEvent override(QEvent::ShortcutOverride, k, Qt::ControlModifier);
+        override.ignore();
+        QApplication::sendEvent(&widget, &override);
+        return override.isAccepted();
+    };
+    EXPECT_FALSE(claimed(Qt::Key_A)) << "no field focused: the window's shortcut";
+    click({100, 35});
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V}) EXPECT_TRUE(claimed(k)) << k;
+    for (Qt::Key k : {Qt::Key_O, Qt::Key_Q, Qt::Key_P}) EXPECT_FALSE(claimed(k)) << k;
+}
+
 TEST_F(PlayerFocusTest, MaxCharsAndRestrictFilterWhatIsTyped) {
     swf::EditTextDefinition f = inputField(1, 20, 20, 300, 30);
     f.variableName = "code";
