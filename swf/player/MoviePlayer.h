@@ -27,6 +27,7 @@ class VideoCache;
 class ScriptRunner;
 class KeyboardFocus;
 class Clipboard;
+class ScriptSoundStage;
 
 class MoviePlayer {
 public:
@@ -176,6 +177,8 @@ private:
     std::shared_ptr<Mixer> mixer_;
     std::unique_ptr<SilentClock> silentClock_;
     std::unique_ptr<MovieSound> sound_;
+    std::unique_ptr<ScriptSoundStage> scriptSound_;  // scripts' Sound objects; goes before sound_
+    void dropSound();
     std::unique_ptr<VideoCache> videos_;  // decoders of the video streams on screen
     bool audioPulled_ = false;
     Clock::time_point lastAdvance_{};

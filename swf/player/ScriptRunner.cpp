@@ -52,6 +52,18 @@ void ScriptRunner::keyUp(int code) {
     drain();
 }
 
+void ScriptRunner::attachSound(script::SoundHost* sound) {
+    Vm& vm = engine_->vm();
+    vm.sound = sound ? sound : &vm.silentSound;
+    if (sound) host_.setStopAllSounds([sound] { sound->stop({}, ""); });
+    else host_.setStopAllSounds({});
+}
+
+void ScriptRunner::soundCompleted(uint32_t channel) {
+    script::soundCompleted(engine_->vm(), channel);
+    drain();
+}
+
 const ClipEventList* ScriptRunner::clipEvents(const std::vector<uint8_t>* raw) {
     if (!raw || raw->empty()) return nullptr;
     auto it = clipEvents_.find(raw);

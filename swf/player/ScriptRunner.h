@@ -47,6 +47,11 @@ public:
     // Key presses and releases for Key's listeners.
     void keyDown(int code, char16_t ascii);
     void keyUp(int code);
+    // Scripts' Sound objects play through `sound` (which must outlive this
+    // runner, or be detached with nullptr first).
+    void attachSound(script::SoundHost* sound);
+    // A Sound object's sound ended: its onSoundComplete runs.
+    void soundCompleted(uint32_t channel);
 
 private:
     void run(const ScriptEvent& event);

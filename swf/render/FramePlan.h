@@ -12,6 +12,7 @@
 
 #include "swf/render/DrawList.h"
 #include "swf/render/ShapeRaster.h"
+#include "swf/render/ShapeSprite.h"
 
 namespace swf {
 
@@ -26,6 +27,7 @@ struct PlannedItem {
     std::shared_ptr<const ShapePaints> paints;
     std::vector<std::vector<QPainterPath>> lineOutlines;  // per group, per line path (device)
     const QImage* sprite = nullptr;    // drawn by copying this image to spriteAt
+    const std::vector<SpriteRow>* spriteRows = nullptr;  // its rows, one per image row
     QPoint spriteAt;
 };
 
