@@ -14,6 +14,7 @@
 #include "player/KeyMapping.h"
 #include "player/LoadErrorText.h"
 #include "player/Twips.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/StageMapping.h"
 
@@ -25,6 +26,7 @@ PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled);
+    player_.setClipboard(&clipboard_);
     // Stored size of the component on the window: 4335 x 3195 twips.
     resize(twipsToPixels(4335), twipsToPixels(3195));
     frameTimer_.setSingleShot(true);
@@ -166,6 +168,22 @@ bool PlayerWidget::renderFrame() {
     return true;
 }
 
+bool PlayerWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const swf::KeyboardFocus* focus = player_.keyboardFocus();
+        const bool editing = focus && focus->caretIndex() >= 0;
+        const bool editingKey = key->modifiers() & Qt::ControlModifier &&
+                                (key->key() == Qt::Key_A || key->key() == Qt::Key_C || key->key() == Qt::Key_X ||
+                                 key->key() == Qt::Key_V || key->key() == Qt::Key_Insert);
+        if (editing && editingKey) {
+            event->accept();  // delivered to keyPressEvent instead of the window's action
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void PlayerWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (player_.hasMovie())
@@ -277,7 +295,13 @@ void PlayerWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
-bool PlayerWidget::focusNextPrevChild(bool) { return false; }
+bool PlayerWidget::focusNextPrevChild(bool next) {
+    if (player_.hasFocusables()) return false;  // keyPressEvent gets Tab
+    // With nowhere else to go, Tab stays a key of the movie's.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return QWidget::focusNextPrevChild(next);
+    return false;
+}
 
 void PlayerWidget::paintMessage(QPainter& painter) {
     QFont font = painter.font();

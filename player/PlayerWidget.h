@@ -11,6 +11,7 @@
 
 #include "player/AudioOutput.h"
 #include "player/PlayerComponent.h"
+#include "player/SystemClipboard.h"
 #include "swf/player/MoviePlayer.h"
 
 namespace player {
@@ -37,6 +38,10 @@ public:
     static QString scriptNoteText();
 
 protected:
+    // While a text field of the movie is edited, the editing shortcuts
+    // (Ctrl+A, C, X, V and Insert) are its own; every other one still
+    // reaches the window.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Input goes to the movie, in stage coordinates. Keys the window uses as
     // shortcuts (its menus) reach the window first and never arrive here.
@@ -50,7 +55,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusOutEvent(QFocusEvent* event) override;
-    // Tab belongs to the movie, not to focus navigation.
+    // Tab moves the focus inside a movie that has something to focus;
+    // otherwise it moves on to the window's next widget, if there is one.
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -67,6 +73,7 @@ private:
     void pointerAt(const QPointF& position);
     void inputHandled();
 
+    SystemClipboard clipboard_;  // before the player that points to it
     swf::MoviePlayer player_;
     std::unique_ptr<AudioOutput> audio_;  // opened with the first movie
     QTimer frameTimer_;

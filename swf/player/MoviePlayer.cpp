@@ -12,6 +12,7 @@
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
 #include "swf/player/PointerRouter.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/player/ScriptRunner.h"
 #include "swf/player/ScriptSoundStage.h"
 #include "swf/render/ViewToStage.h"
@@ -86,6 +87,9 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
             scriptSound_ = std::make_unique<ScriptSoundStage>(*sound_, movieFolder_);
             scripts_->attachSound(scriptSound_.get());
         }
+        focus_ = std::make_unique<KeyboardFocus>(*instance_);
+        focus_->setClipboard(clipboard_);
+        if (scripts_) scripts_->connectFocus(*focus_);
         // The first frame's scripts run on a playing movie, as they would in
         // the player; one of them may stop it.
         runScripts();
@@ -94,6 +98,23 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
         if (scripts_ || definesButtons(*movie_)) {
             pointer_ = std::make_unique<PointerRouter>(*instance_, input_, scripts_.get(), sound_.get());
             input_.takeEvents();  // what came before the movie is not its business
+            // Tab visits the buttons too; Enter or Space presses the focused one.
+            focus_->setButtonSource([this] {
+                std::vector<swf::Focusable> out;
+                for (const auto& b : pointer_->focusableButtons()) {
+                    const DisplayObject* o = instance_->object(b.handle);
+                    if (!o || !o->button) continue;  // button-like clips are the focus's own
+                    swf::Focusable f;
+                    f.handle = b.handle;
+                    f.kind = swf::Focusable::Kind::Button;
+                    f.stageBounds = stageRect(b.stageBounds);
+                    f.press = [this, h = b.handle] {
+                        if (pointer_) pointer_->pressByKey(h);
+                    };
+                    out.push_back(std::move(f));
+                }
+                return out;
+            });
         }
     }
     syncClock(Clock::now());
@@ -104,6 +125,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
 void MoviePlayer::unload() {
     clockRunning_ = false;
     pointer_.reset();
+    focus_.reset();
     dropSound();  // the old movie's sound stops with it
     videos_.reset();
     scripts_.reset();
@@ -287,7 +309,16 @@ void MoviePlayer::zoomOut() {
 }
 
 std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTime() const {
-    if (!clockRunning_ || !instance_) return std::nullopt;
+    const auto blink = focus_ ? focus_->nextBlink() : std::nullopt;  // a caret blinks on a stopped movie too
+    if (!clockRunning_ || !instance_) return blink;
+    if (blink) {
+        const auto frame = nextFrameTimeOfClock();
+        return frame ? std::min(*frame, *blink) : blink;
+    }
+    return nextFrameTimeOfClock();
+}
+
+std::optional<MoviePlayer::Clock::time_point> MoviePlayer::nextFrameTimeOfClock() const {
     if (isPlaying() && sound_ && sound_->streamDriving()) {
         // The sound's clock says when; wake a little early rather than late.
         const double wait = std::clamp(sound_->secondsToNextStreamFrame(), 0.001, 1 / effectiveFrameRate());
@@ -314,6 +345,11 @@ bool MoviePlayer::followStream(Clock::time_point now) {
 }
 
 bool MoviePlayer::advance(Clock::time_point now) {
+    const bool blinked = focus_ && focus_->blink(now);
+    return advanceClock(now) || blinked;
+}
+
+bool MoviePlayer::advanceClock(Clock::time_point now) {
     if (!clockRunning_ || !instance_) return false;
     lastAdvance_ = now;
     if (isPlaying() && followStream(now)) {
@@ -371,6 +407,7 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     // the renderer notices when a rebound bitmap changes what a shape shows.
     bitmaps_->setBindings(&instance_->characterBindings());
     instance_->buildDrawList(drawList_);  // reuses the list's storage frame after frame
+    focus_->decorate(drawList_);
     renderer_->render(drawList_, ctx, target);
 }
 

@@ -25,6 +25,8 @@ class MovieSound;
 class SilentClock;
 class VideoCache;
 class ScriptRunner;
+class KeyboardFocus;
+class Clipboard;
 class ScriptSoundStage;
 class PointerRouter;
 
@@ -120,12 +122,20 @@ public:
     // without, the events wait in input() for whoever takes them.
     void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); routeInput(); }
     void mouseLeave() { input_.mouseLeave(); routeInput(); }
-    void mouseDown() { input_.mouseDown(); routeInput(); }
+    void mouseDown();  // also gives the keyboard focus to an input field under the pointer
     void mouseUp() { input_.mouseUp(); routeInput(); }
     void wheel(int lines) { input_.wheel(lines); routeInput(); }
-    void keyDown(int code, char16_t ascii) { input_.keyDown(code, ascii); routeInput(); }
-    void keyUp(int code) { input_.keyUp(code); routeInput(); }
-    void textInput(const std::u16string& units) { input_.text(units); routeInput(); }
+    // Keys go to the focused object (a text field edits, Tab moves the
+    // focus), then to buttons and Key's listeners (see MoviePlayerInput.cpp).
+    void keyDown(int code, char16_t ascii);
+    void keyUp(int code);
+    void textInput(const std::u16string& units);
+    // Keyboard focus: null without a movie. The clipboard (the host's) serves
+    // copy, cut and paste in text fields; it must outlive the player or be reset.
+    KeyboardFocus* keyboardFocus() { return focus_.get(); }
+    void setClipboard(Clipboard* clipboard);
+    // True when Tab has somewhere to go inside the movie.
+    bool hasFocusables() const;
     void focusLost() { input_.releaseKeys(); routeInput(); }
     const InputState& input() const { return input_; }
     InputState& input() { return input_; }
@@ -143,6 +153,8 @@ private:
     void runScripts();
     void tickOnce();  // one tick of playback and the scripts it triggers
     void routeInput();
+    std::optional<Clock::time_point> nextFrameTimeOfClock() const;
+    bool advanceClock(Clock::time_point now);
 
     LoadResult lastLoad_;
     std::shared_ptr<const Movie> movie_;
@@ -178,6 +190,8 @@ private:
     Clock::time_point lastAdvance_{};
     InputState input_;
     std::unique_ptr<PointerRouter> pointer_;  // after everything it points to
+    Clipboard* clipboard_ = nullptr;
+    std::unique_ptr<KeyboardFocus> focus_;  // after the scripts it calls: destroyed first
 };
 
 }  // namespace swf

@@ -173,4 +173,18 @@ std::vector<PointerRouter::Focusable> PointerRouter::focusableButtons() {
     return out;
 }
 
+void PointerRouter::pressByKey(ObjectHandle h) {
+    if (scripts_) scripts_->beginInput();
+    for (Pointer kind : {Pointer::Move, Pointer::Press, Pointer::Release}) {
+        ButtonInstance* button = instance_.button(h);
+        if (!button) break;
+        runReaction(h, kind == Pointer::Move    ? button->pointerMoved(true)
+                       : kind == Pointer::Press ? button->pointerPressed(true)
+                                                : button->pointerReleased(true));
+    }
+    if (!(over_ == h))
+        if (ButtonInstance* button = instance_.button(h)) runReaction(h, button->pointerMoved(false));
+    finish();
+}
+
 }  // namespace swf

@@ -41,6 +41,9 @@ public:
         Bounds stageBounds;
     };
     std::vector<Focusable> focusableButtons();
+    // Enter or Space on a focused button: it is pressed and released as if
+    // clicked, and left in the state the pointer gives it.
+    void pressByKey(ObjectHandle button);
 
 private:
     enum class Pointer : uint8_t { Move, Press, Release };

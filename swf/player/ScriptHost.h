@@ -14,6 +14,8 @@
 
 namespace swf {
 
+class KeyboardFocus;
+
 class ScriptHost final : public script::DisplayHost {
 public:
     using TraceSink = std::function<void(std::string_view line)>;
@@ -32,6 +34,9 @@ public:
 
     static script::ClipHandle toScript(ObjectHandle h) { return {h.slot, h.generation}; }
     static ObjectHandle toInstance(script::ClipHandle h) { return {h.id, h.generation}; }
+
+    // Selection reaches the player's keyboard focus through this (none: no focus).
+    void setKeyboardFocus(KeyboardFocus* focus) { focus_ = focus; }
 
     // While an unload event runs, its clip (already gone from the display
     // list) still counts as alive, so its handlers find their object.
@@ -105,6 +110,11 @@ public:
     void trace(std::string_view line) override;
     double timerMs() override { return timeMs_; }
 
+    script::ClipHandle focus() override;
+    bool setFocus(script::ClipHandle clip) override;
+    FieldSelection selection() override;
+    void setSelection(int begin, int end) override;
+
 private:
     bool scriptable(ObjectHandle h) const;  // clips and text fields; shapes are not script objects
 
@@ -114,6 +124,7 @@ private:
     std::function<void()> stopAllSounds_;
     std::function<void(script::ClipHandle)> attachHook_;
     double timeMs_ = 0;
+    KeyboardFocus* focus_ = nullptr;
     script::ClipHandle unloading_;
     std::string unloadingPath_;
     std::unordered_map<uint16_t, std::string> exportNames_;  // character id -> first export name

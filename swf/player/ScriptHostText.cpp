@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/player/KeyboardFocus.h"
 #include "swf/player/ScriptHost.h"
 #include "swf/timeline/DisplayObject.h"
 #include "swf/timeline/TextFieldState.h"
@@ -141,6 +142,7 @@ std::optional<HostValue> ScriptHost::getFieldProperty(ClipHandle field, std::str
     if (name == "variable") return d.variableName.empty() ? HostValue() : HostValue(d.variableName);
     if (name == "maxChars") return d.hasMaxLength ? HostValue(double(d.maxLength)) : HostValue();
     if (name == "scroll" || name == "maxscroll") return 1.0;
+    if (name == "restrict") return state && state->restrict ? HostValue(*state->restrict) : HostValue();
     return std::nullopt;
 }
 
@@ -149,7 +151,7 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
     if (!o || !std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character)) return false;
     static constexpr std::string_view known[] = {"text", "htmlText", "html", "textColor", "border",
                                                  "background", "autoSize", "wordWrap", "multiline", "selectable",
-                                                 "password", "embedFonts", "type", "variable", "maxChars"};
+                                                 "password", "embedFonts", "type", "variable", "maxChars", "restrict"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known)) return false;
     TextFieldState* state = instance_.textField(toInstance(field));
     if (!state || !state->definition) return false;
@@ -182,6 +184,10 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
     } else if (name == "variable") {
         const std::string text = std::holds_alternative<std::monostate>(v) ? std::string() : asText(v);
         state->edit([&](EditTextDefinition& d) { d.variableName = text; });
+    } else if (name == "restrict") {
+        // null or undefined lifts the restriction; "" allows nothing.
+        if (std::holds_alternative<std::monostate>(v)) state->restrict.reset();
+        else state->restrict = asText(v);
     } else if (name == "type") {
         const bool input = asText(v) == "input";
         state->edit([&](EditTextDefinition& d) { d.readOnly = !input; });
@@ -251,6 +257,21 @@ HostFields ScriptHost::getTextFormat(ClipHandle field, int, int) {
     out.emplace_back("indent", d.indent / kTwips);
     out.emplace_back("leading", d.leading / kTwips);
     return out;
+}
+
+// ---- Selection over the keyboard focus
+
+ClipHandle ScriptHost::focus() { return focus_ ? toScript(focus_->focus()) : ClipHandle{}; }
+
+bool ScriptHost::setFocus(ClipHandle clip) { return focus_ && focus_->setFocus(toInstance(clip)); }
+
+DisplayHost::FieldSelection ScriptHost::selection() {
+    if (!focus_) return {};
+    return {focus_->beginIndex(), focus_->endIndex(), focus_->caretIndex()};
+}
+
+void ScriptHost::setSelection(int begin, int end) {
+    if (focus_) focus_->setSelection(begin, end);
 }
 
 }  // namespace swf

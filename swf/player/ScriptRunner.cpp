@@ -1,5 +1,7 @@
 #include "swf/player/ScriptRunner.h"
 
+#include "swf/player/FocusScriptBridge.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/script/Conversions.h"
 #include "swf/script/builtins/InputEvents.h"
 
@@ -29,6 +31,12 @@ ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Lim
 }
 
 ScriptRunner::~ScriptRunner() { instance_.setVariableSource({}); }
+
+void ScriptRunner::connectFocus(KeyboardFocus& focus) {
+    if (!focusBridge_) focusBridge_ = std::make_unique<FocusScriptBridge>(*engine_);
+    focus.setScripts(focusBridge_.get());
+    host_.setKeyboardFocus(&focus);
+}
 
 void ScriptRunner::attachSound(script::SoundHost* sound) {
     Vm& vm = engine_->vm();

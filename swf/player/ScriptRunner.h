@@ -18,6 +18,9 @@
 
 namespace swf {
 
+class KeyboardFocus;
+class FocusScriptBridge;
+
 class ScriptRunner {
 public:
     // A cascade of script-made gotos deeper than this within one drain is cut.
@@ -41,6 +44,8 @@ public:
 
     script::ScriptEngine& engine() { return *engine_; }
 
+    // Lets Selection reach `focus` and the focus reach the scripts.
+    void connectFocus(KeyboardFocus& focus);
     // Scripts' Sound objects play through `sound` (which must outlive this
     // runner, or be detached with nullptr first).
     void attachSound(script::SoundHost* sound);
@@ -76,6 +81,7 @@ private:
     MovieInstance& instance_;
     ScriptHost host_;
     std::unique_ptr<script::ScriptEngine> engine_;
+    std::unique_ptr<FocusScriptBridge> focusBridge_;
     // Parsed once per record: the engine caches decoded code by the address of
     // the bytes, so each list must live as long as the engine.
     std::unordered_map<const std::vector<uint8_t>*, script::ClipEventList> clipEvents_;

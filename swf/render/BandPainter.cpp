@@ -212,7 +212,7 @@ void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
             drawStaticText(painter, *item.text, text_.movie, *text_.glyphs, xf, item.colorTransform);
         else if (item.kind == Kind::EditText && item.editText)
             drawEditText(painter, *item.editText, item.editTextContent, text_.movie, *text_.glyphs, xf,
-                         item.colorTransform);
+                         item.colorTransform, item.editView.get());
         else if (item.kind == Kind::Video && item.video && text_.videos)
             drawVideo(painter, item, *text_.videos, xf, text_.smoothVideo);
     }

@@ -18,6 +18,7 @@
 #include "swf/render/LinePen.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
+#include "swf/text/EditTextView.h"
 
 namespace swf {
 namespace {
@@ -214,6 +215,12 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
                                            target);
             content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
             extra = std::hash<std::string>{}(item.editTextContent);
+            if (const EditTextView* v = item.editView.get()) {
+                // A moved caret or selection draws the field again.
+                const uint64_t parts[] = {uint64_t(v->caret) + 1, v->selectionBegin, v->selectionEnd, v->scrollLine,
+                                          uint64_t(std::llround(v->scrollX))};
+                for (uint64_t part : parts) extra = extra * 1000003u ^ part;
+            }
             break;
         }
         case Kind::Video:

@@ -15,6 +15,8 @@
 
 namespace swf {
 
+struct EditTextView;  // swf/text/EditText.h
+
 // How a layer joins what lies below it: opacity, blend mode, then filters.
 struct LayerParams {
     Rect bounds;           // stage twips the layer may cover; empty: the whole view
@@ -42,6 +44,7 @@ struct DrawItem {
     std::shared_ptr<const TextDefinition> text;
     std::shared_ptr<const EditTextDefinition> editText;
     std::string editTextContent;     // current text (UTF-8; HTML when editText->html)
+    std::shared_ptr<const EditTextView> editView;  // caret, selection, scrolling; may be null
     std::shared_ptr<const VideoStreamDefinition> video;
     uint32_t videoFrame = 0;         // the placement's ratio
     std::shared_ptr<const LayerParams> layer;  // BeginLayer

@@ -268,7 +268,7 @@ struct PainterImpl {
         case DrawItem::Kind::EditText:
             if (item.editText)
                 drawEditText(*painter, *item.editText, item.editTextContent, ctx->movie, glyphs,
-                             toQTransform(item.matrix) * stageToDevice, item.colorTransform);
+                             toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
             break;
         case DrawItem::Kind::Video:
             if (item.video && ctx->videos)

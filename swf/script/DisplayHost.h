@@ -170,6 +170,15 @@ public:
                                                  std::optional<double> /*wrapWidth*/) {
         return std::nullopt;
     }
+
+    // ---- keyboard focus (Selection); hosts without one have no focus
+    virtual ClipHandle focus() { return {}; }
+    // An invalid handle clears the focus; false when `clip` cannot take it.
+    virtual bool setFocus(ClipHandle /*clip*/) { return false; }
+    // Indices in the focused text field (-1 without one): selection begin, end, caret.
+    struct FieldSelection { int begin = -1, end = -1, caret = -1; };
+    virtual FieldSelection selection() { return {}; }
+    virtual void setSelection(int /*begin*/, int /*end*/) {}
 };
 
 }  // namespace swf::script

@@ -19,6 +19,7 @@ struct InputState {
     Object* key = nullptr;
     Object* mouse = nullptr;
     Object* stage = nullptr;
+    Object* selection = nullptr;
 };
 
 }  // namespace swf::script

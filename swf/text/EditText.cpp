@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "swf/render/FillBrush.h"
@@ -39,10 +41,13 @@ struct FontFace {
     }
 };
 
+constexpr uint32_t kNoIndex = UINT32_MAX;
+
 struct PlacedChar {
     char16_t ch;
     uint32_t face;
     double x, advance;
+    uint32_t index;  // in the field's text
 };
 
 struct Line {
@@ -51,6 +56,8 @@ struct Line {
     double indent = 0;
     double ascent = 0, descent = 0;
     bool wrapped = false;  // ends where word wrap broke the paragraph
+    uint32_t endIndex = kNoIndex;  // the index just past the paragraph, on its last line
+    double x0 = 0, top = 0;        // placed by FieldLayout::place()
     double width() const {  // trailing spaces do not count
         for (size_t i = chars.size(); i-- > 0;)
             if (chars[i].ch != ' ') return chars[i].x + chars[i].advance;
@@ -93,12 +100,16 @@ public:
         systemFonts_ = QGuiApplication::instance() != nullptr;
     }
 
-    void layout(const std::vector<TextParagraph>& paragraphs, const TextFormat& base) {
+    // `starts` holds the text index of each paragraph's first character.
+    void layout(const std::vector<TextParagraph>& paragraphs, const std::vector<uint32_t>& starts,
+                const TextFormat& base) {
         const double avail =
             field_.bounds.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
         const bool wrap = field_.wordWrap && field_.multiline;
         size_t budget = kMaxChars;
-        for (const TextParagraph& para : paragraphs) {
+        for (size_t pi = 0; pi < paragraphs.size(); ++pi) {
+            const TextParagraph& para = paragraphs[pi];
+            uint32_t index = pi < starts.size() ? starts[pi] : kNoIndex;
             Line line;
             line.align = para.align;
             line.indent = field_.indent;
@@ -132,27 +143,63 @@ public:
                         lastSpace = -1;
                     }
                     includeMetrics(line, face);
-                    line.chars.push_back({c, face, x, adv});
+                    line.chars.push_back({c, face, x, adv, index});
+                    if (index != kNoIndex) ++index;
                     if (c == ' ') lastSpace = int(line.chars.size()) - 1;
                     x += adv;
                 }
             }
+            line.endIndex = index;
             finishLine(std::move(line));
         }
+        place();
     }
 
-    void draw(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx) {
+    // Caret stops for indices 0..length.
+    EditTextGeometry geometry(uint32_t length) const {
+        EditTextGeometry g;
+        const Rect& b = field_.bounds;
+        g.textBox = {b.xMin + int32_t(kGutter + field_.leftMargin), b.xMax - int32_t(kGutter + field_.rightMargin),
+                     b.yMin + int32_t(kGutter), b.yMax - int32_t(kGutter)};
+        g.stops.assign(size_t(length) + 1, CaretStop{0, 0, -1, 0});
+        auto set = [&](uint32_t index, double x, const Line& line, uint32_t li) {
+            if (index > length || g.stops[index].bottom >= g.stops[index].top) return;
+            g.stops[index] = {x, line.top, line.top + line.ascent + line.descent, li};
+        };
+        for (uint32_t li = 0; li < lines_.size(); ++li) {
+            const Line& line = lines_[li];
+            g.lineTops.push_back(line.top);
+            for (const PlacedChar& c : line.chars) set(c.index, line.x0 + c.x, line, li);
+            const double end = line.chars.empty() ? 0 : line.chars.back().x + line.chars.back().advance;
+            set(line.endIndex, line.x0 + end, line, li);
+        }
+        // Indices nothing was placed for (the second unit of a line break,
+        // text past the size limit) share the stop before them.
+        CaretStop last{double(g.textBox.xMin), double(g.textBox.yMin), double(g.textBox.yMin + field_.fontHeight), 0};
+        for (CaretStop& stop : g.stops) {
+            if (stop.bottom < stop.top) stop = last;
+            last = stop;
+        }
+        return g;
+    }
+
+    void draw(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx,
+              const EditTextView* view) {
         const Rect& b = field_.bounds;
         const double avail = b.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
-        double y = b.yMin + kGutter;
+        const size_t firstLine = view ? std::min<size_t>(view->scrollLine, lines_.size()) : 0;
+        const double scrollY = firstLine < lines_.size() ? lines_[firstLine].top - lines_.front().top : 0;
+        const double scrollX = view ? view->scrollX : 0;
+        const uint32_t selBegin = view ? view->selectionBegin : 0, selEnd = view ? view->selectionEnd : 0;
+        auto selected = [&](const PlacedChar& c) { return c.index >= selBegin && c.index < selEnd; };
         Line stretched;
-        for (const Line& laid : lines_) {
+        for (size_t li = firstLine; li < lines_.size(); ++li) {
+            const Line& laid = lines_[li];
+            const double y = laid.top - scrollY;
             if (y > b.yMax) break;
             const double baseline = y + laid.ascent;
-            double x0 = b.xMin + kGutter + field_.leftMargin + laid.indent;
+            const double x0 = laid.x0 - scrollX;
             const double room = avail - laid.indent - laid.width();
-            if (laid.align == TextAlign::Right) x0 += room;
-            else if (laid.align == TextAlign::Center) x0 += room / 2;
             // Justified lines fill the width, except a paragraph's last line.
             const Line* line = &laid;
             bool justified = false;
@@ -165,14 +212,36 @@ public:
             // line also ends a run after each space, so each word starts where
             // the widened spaces put it.
             const std::vector<PlacedChar>& chars = line->chars;
+            if (selEnd > selBegin) {
+                // The selection is shown inverted: a black band under white text.
+                painter.setTransform(itemToDevice);
+                for (const PlacedChar& c : chars)
+                    if (selected(c))
+                        painter.fillRect(QRectF(x0 + c.x, y, c.advance, laid.ascent + laid.descent),
+                                         toQColor(cx.apply({0, 0, 0, 255})));
+            }
             for (size_t i = 0; i < chars.size();) {
                 size_t j = i;
-                while (j < chars.size() && chars[j].face == chars[i].face)
+                while (j < chars.size() && chars[j].face == chars[i].face && selected(chars[j]) == selected(chars[i]))
                     if (chars[j++].ch == ' ' && justified) break;
-                drawRun(painter, itemToDevice, cx, *line, i, j, x0, baseline);
+                drawRun(painter, itemToDevice, cx, *line, i, j, x0, baseline, selected(chars[i]));
                 i = j;
             }
-            y += laid.ascent + laid.descent + field_.leading;
+        }
+    }
+
+    // Places every line: its left edge after alignment and its top.
+    void place() {
+        const Rect& b = field_.bounds;
+        const double avail = b.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
+        double y = b.yMin + kGutter;
+        for (Line& line : lines_) {
+            line.x0 = b.xMin + kGutter + field_.leftMargin + line.indent;
+            const double room = avail - line.indent - line.width();
+            if (line.align == TextAlign::Right) line.x0 += room;
+            else if (line.align == TextAlign::Center) line.x0 += room / 2;
+            line.top = y;
+            y += line.ascent + line.descent + field_.leading;
         }
     }
 
@@ -230,6 +299,7 @@ private:
                 x += c.advance;
                 only.chars.push_back(c);
             }
+            only.endIndex = line.endIndex;
             only.ascent = std::max(only.ascent, line.ascent);
             only.descent = std::max(only.descent, line.descent);
             return;
@@ -238,9 +308,9 @@ private:
     }
 
     void drawRun(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx,
-                 const Line& line, size_t from, size_t to, double x0, double baseline) {
+                 const Line& line, size_t from, size_t to, double x0, double baseline, bool inverted) {
         const FontFace& face = faces_[line.chars[from].face];
-        const QColor color = toQColor(cx.apply(face.format.color));
+        const QColor color = toQColor(cx.apply(inverted ? Rgba{255, 255, 255, 255} : face.format.color));
         if (color.alpha() == 0) return;
         if (face.embedded) {
             const QBrush brush(color);
@@ -280,6 +350,43 @@ private:
     std::vector<Line> lines_;
 };
 
+// A field's content laid out, with the text index each paragraph starts at.
+struct LaidOutField {
+    FieldLayout layout;
+    uint32_t length = 0;  // UTF-16 units of the text the indices count
+
+    LaidOutField(const EditTextDefinition& field, const std::string& content, const Movie* movie,
+                 GlyphPathCache& glyphs)
+        : layout(field, movie, glyphs) {
+        TextFormat base;
+        base.size = field.fontHeight;
+        if (field.hasTextColor) base.color = field.textColor;
+        const std::string_view text(content.data(), std::min(content.size(), kMaxChars * 4));
+        const auto paragraphs = field.html ? parseHtmlText(text, base, field.align)
+                                           : plainTextParagraphs(text, base, field.align);
+        std::vector<uint32_t> starts;
+        if (field.html) {
+            // Markup: paragraphs joined by one break each, as the field's `text` reads.
+            for (const TextParagraph& p : paragraphs) {
+                if (!starts.empty()) ++length;
+                starts.push_back(length);
+                for (const TextRun& r : p.runs) length += uint32_t(r.text.size());
+            }
+        } else {
+            const QString plain = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            starts.push_back(0);
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                const QChar c = plain[i];
+                if (c != u'\r' && c != u'\n') continue;
+                if (c == u'\r' && i + 1 < plain.size() && plain[i + 1] == u'\n') ++i;
+                starts.push_back(uint32_t(i + 1));
+            }
+            length = uint32_t(plain.size());
+        }
+        layout.layout(paragraphs, starts, base);
+    }
+};
+
 }  // namespace
 
 QString systemFontFamily(const std::string& swfName) {
@@ -291,7 +398,7 @@ QString systemFontFamily(const std::string& swfName) {
 
 void drawEditText(QPainter& painter, const EditTextDefinition& field, const std::string& content,
                   const Movie* movie, GlyphPathCache& glyphs, const QTransform& itemToDevice,
-                  const ColorTransform& cx) {
+                  const ColorTransform& cx, const EditTextView* view) {
     const Rect& b = field.bounds;
     if (b.empty()) return;
     const QRectF box(b.xMin, b.yMin, b.width(), b.height());
@@ -314,16 +421,54 @@ void drawEditText(QPainter& painter, const EditTextDefinition& field, const std:
     }
     painter.setClipRect(box, Qt::IntersectClip);
 
-    TextFormat base;
-    base.size = field.fontHeight;
-    if (field.hasTextColor) base.color = field.textColor;
-    const std::string_view text(content.data(), std::min(content.size(), kMaxChars * 4));
-    const auto paragraphs = field.html ? parseHtmlText(text, base, field.align)
-                                       : plainTextParagraphs(text, base, field.align);
-    FieldLayout layout(field, movie, glyphs);
-    layout.layout(paragraphs, base);
-    layout.draw(painter, itemToDevice, cx);
+    LaidOutField laid(field, content, movie, glyphs);
+    laid.layout.draw(painter, itemToDevice, cx, view);
+    if (view && view->caret >= 0) {
+        const EditTextGeometry g = laid.layout.geometry(laid.length);
+        const CaretStop& stop = g.stops[std::min<size_t>(size_t(view->caret), g.stops.size() - 1)];
+        const double scrollY = view->scrollLine < g.lineTops.size() ? g.lineTops[view->scrollLine] - g.lineTops[0] : 0;
+        const double x = stop.x - view->scrollX;
+        const QColor color = toQColor(cx.apply(field.hasTextColor ? field.textColor : Rgba{0, 0, 0, 255}));
+        const QPointF top(x, stop.top - scrollY), bottom(x, stop.bottom - scrollY);
+        if (itemToDevice.type() <= QTransform::TxScale) {
+            // Unrotated: one whole device column, not two half-covered ones.
+            const QRectF column = itemToDevice.mapRect(QRectF(top, bottom));
+            painter.resetTransform();
+            painter.fillRect(QRectF(std::floor(column.left()), column.top(), 1, column.height()), color);
+        } else {
+            QPen pen(color, 0);
+            pen.setCosmetic(true);
+            painter.setTransform(itemToDevice);
+            painter.setPen(pen);
+            painter.drawLine(top, bottom);
+        }
+    }
     painter.restore();
+}
+
+EditTextGeometry editTextGeometry(const EditTextDefinition& field, const std::string& content, const Movie* movie,
+                                  GlyphPathCache& glyphs) {
+    LaidOutField laid(field, content, movie, glyphs);
+    return laid.layout.geometry(laid.length);
+}
+
+uint32_t EditTextGeometry::indexAt(Point field, const EditTextView& view) const {
+    if (stops.empty()) return 0;
+    const double scrollY = view.scrollLine < lineTops.size() ? lineTops[view.scrollLine] - lineTops[0] : 0;
+    const double x = field.x + view.scrollX, y = field.y + scrollY;
+    // The line under the point (the first or last one beyond them), then the
+    // stop on it nearest to the point.
+    uint32_t line = 0;
+    for (uint32_t i = 0; i < lineTops.size(); ++i)
+        if (y >= lineTops[i]) line = i;
+    uint32_t best = 0;
+    double bestDistance = -1;
+    for (uint32_t i = 0; i < stops.size(); ++i) {
+        if (stops[i].line != line) continue;
+        const double d = std::abs(stops[i].x - x);
+        if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
+    }
+    return best;
 }
 
 }  // namespace swf

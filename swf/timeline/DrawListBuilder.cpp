@@ -97,6 +97,7 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
         const TextFieldState* field = object.textField.get();
         item.editText = field ? field->definition : *edit;
         item.editTextContent = field ? field->content() : (*edit)->initialText;
+        if (field) item.editView = field->view;
         if (variables_ && *variables_ && !item.editText->variableName.empty() && object.parent) {
             if (auto value = (*variables_)(object.parent->handle, item.editText->variableName))
                 item.editTextContent = std::move(*value);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "swf/core/Text.h"
+#include "swf/text/EditTextView.h"
 
 namespace swf {
 
@@ -29,6 +30,10 @@ struct TextFieldState {
     std::string text;  // UTF-8; markup when definition->html
     bool bold = false, italic = false, underline = false;
     std::string font;  // empty: the definition's font
+    std::optional<std::string> restrict;  // what typing may insert (RestrictFilter); none: anything
+    // Scrolling, caret and selection while the field is edited (set by the
+    // keyboard focus); null shows the text from its start.
+    std::shared_ptr<const EditTextView> view;
 
     // The text as drawn: markup carrying the applied format when the format
     // needs more than the definition can say.

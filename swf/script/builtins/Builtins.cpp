@@ -21,6 +21,7 @@ void registerBuiltins(Vm& vm) {
     registerColorClass(vm);
     registerStageClass(vm);
     registerKeyClass(vm);
+    registerSelectionClass(vm);
     registerMouseClass(vm);
     registerTextFormatClass(vm);
     registerSystemClass(vm);

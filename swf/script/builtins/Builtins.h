@@ -31,6 +31,7 @@ void registerColorClass(Vm& vm);
 void registerStageClass(Vm& vm);
 void registerKeyClass(Vm& vm);
 void registerMouseClass(Vm& vm);
+void registerSelectionClass(Vm& vm);
 void registerTextFormatClass(Vm& vm);
 void registerSystemClass(Vm& vm);
 void registerSoundClass(Vm& vm);

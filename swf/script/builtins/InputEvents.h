@@ -19,6 +19,12 @@ void mouseEvent(Vm& vm, MouseEvent e, int wheelDelta = 0);
 
 void stageResized(Vm& vm);
 
+// The keyboard focus moved: `from`.onKillFocus(to), `to`.onSetFocus(from),
+// then Selection's listeners hear onSetFocus(from, to). Either may be invalid (null).
+void focusChanged(Vm& vm, ClipHandle from, ClipHandle to);
+// Typing changed an input field's text: field.onChanged(field).
+void fieldChanged(Vm& vm, ClipHandle field);
+
 // The sound playing on `channel` reached its end (after its loops).
 void soundCompleted(Vm& vm, uint32_t channel);
 
