@@ -6,6 +6,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <list>
 #include <unordered_map>
@@ -15,9 +16,12 @@
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
 #include "swf/render/FrameDiff.h"
+#include "swf/render/LayerCache.h"
+#include "swf/render/LayerEffects.h"
 #include "swf/render/LinePen.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
+#include "swf/render/effects/LayerLimits.h"
 
 namespace swf {
 namespace {
@@ -34,6 +38,8 @@ constexpr uint64_t kSpriteSweepInterval = 10;
 constexpr size_t kPaintSetsPerShape = 4;
 // An area is split into two bands drawn on two threads from this size on.
 constexpr int64_t kMinBandSplitPixels = 64 * 1024;
+// Finished layers kept for reuse on the next frames.
+constexpr int64_t kLayerByteBudget = 64ll * 1024 * 1024;
 
 QRect deviceBox(const QRectF& r, const QRect& target) {
     // Clamped before converting: hostile matrices give huge coordinates.
@@ -54,10 +60,12 @@ public:
         glyphs_.clear();
         tints_.clear();
         spriteBytes_ = 0;
+        layers_.clear();
         haveLast_ = false;
     }
+    LayerStats layerStats() const override { return layerStats_; }
     int64_t cacheBytes() const override {
-        int64_t n = spriteBytes_;
+        int64_t n = spriteBytes_ + layers_.bytes();
         for (const auto& [key, e] : shapes_) n += e.raster.bytes + e.paintBytes;
         return n;
     }
@@ -86,6 +94,9 @@ private:
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
     void makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole);
     void paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background);
+    LayerCompositor compositor() const;
+    void prerenderLayers(const std::vector<QRect>& areas, const QRect& target);
+    void prerenderLayer(size_t begin, const QRect& target);
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
@@ -96,6 +107,8 @@ private:
     int64_t spriteBytes_ = 0;
     bool spriteBudgetHit_ = false;
     uint64_t frame_ = 0;
+    LayerCache layers_{kLayerByteBudget};
+    LayerStats layerStats_;
 
     // This frame.
     const RenderContext* ctx_ = nullptr;
@@ -223,7 +236,10 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             extra = item.videoFrame;
             break;
         case Kind::BeginLayer:
-            content = item.layer.get();
+            // Compared by value: the display list makes new parameters every frame.
+            extra = item.layer ? layerParamsHash(*item.layer) : 0;
+            p.layerWhole = item.layer && !p.inMaskGeometry &&
+                           (!item.layer->filters.empty() || item.layer->cacheAsBitmap);
             if (item.layer && !item.layer->bounds.empty()) {
                 const Rect& b = item.layer->bounds;
                 p.area = deviceBox(stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-1, -1, 1, 1),
@@ -244,6 +260,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             plan_.items[open.back().index].box = open.back().box;
             p.box = open.back().box;
             stamps_[open.back().index].box = open.back().box;
+            plan_.items[open.back().index].layerEnd = index;
             open.pop_back();
         };
         switch (item.kind) {
@@ -271,6 +288,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
     }
     for (const Open& o : open) {  // unclosed brackets hold everything after them
         plan_.items[o.index].box = o.box;
+        plan_.items[o.index].layerEnd = plan_.items.size();
         stamps_[o.index].box = o.box;
     }
 }
@@ -358,10 +376,127 @@ void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
     }
 }
 
+LayerCompositor CompoundBackend::compositor() const {
+    return ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerEffects);
+}
+
+// Layers drawn whole are drawn here, before the bands, inner ones first; the
+// bands only composite them. Each is looked up in the layer cache first.
+void CompoundBackend::prerenderLayers(const std::vector<QRect>& areas, const QRect& target) {
+    std::vector<size_t> needed;
+    for (size_t i = 0; i < plan_.items.size(); ++i) {
+        const PlannedItem& p = plan_.items[i];
+        if (p.kind != Kind::BeginLayer || !p.layerWhole) continue;
+        const bool touched =
+            std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
+        if (!touched) continue;  // whole layers inside lie within its box: none of them is touched either
+        for (size_t j = i; j < std::min(p.layerEnd, plan_.items.size()); ++j)
+            if (plan_.items[j].kind == Kind::BeginLayer && plan_.items[j].layerWhole) needed.push_back(j);
+        i = std::max(i, p.layerEnd);
+    }
+    std::stable_sort(needed.begin(), needed.end(),
+                     [&](size_t a, size_t b) { return plan_.items[a].layerEnd < plan_.items[b].layerEnd; });
+    for (size_t i : needed) prerenderLayer(i, target);
+}
+
+namespace {
+
+uint64_t hashNumber(uint64_t h, double v) { return mix(h, std::bit_cast<uint64_t>(v + 0.0)); }
+
+uint64_t hashColor(uint64_t h, const ColorTransform& c) {
+    for (float v : {c.rMul, c.gMul, c.bMul, c.aMul, c.rAdd, c.gAdd, c.bAdd, c.aAdd}) h = hashNumber(h, v);
+    return h;
+}
+
+// The parameters without where the layer is: moving it does not change its picture.
+uint64_t placeFreeHash(const LayerParams& params) {
+    LayerParams q = params;
+    q.bounds = q.contentBounds = Rect{};
+    q.matrix.tx = q.matrix.ty = 0;
+    return layerParamsHash(q);
+}
+
+}  // namespace
+
+void CompoundBackend::prerenderLayer(size_t begin, const QRect& target) {
+    PlannedItem& p = plan_.items[begin];
+    const LayerParams& params = *p.item->layer;
+    const size_t end = std::min(p.layerEnd, plan_.items.size());
+    const QTransform& stage = plan_.stageToDevice;
+    // Content box on the device, unclipped (within reason: hostile matrices).
+    QRectF content = p.area;
+    if (!params.contentBounds.empty()) {
+        const Rect& b = params.contentBounds;
+        content = stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-2, -2, 2, 2);
+    }
+    content = content.intersected(QRectF(target).adjusted(-2 * effects::kMaxLayerSide, -2 * effects::kMaxLayerSide,
+                                                           2 * effects::kMaxLayerSide, 2 * effects::kMaxLayerSide));
+    const QRect box = content.toAlignedRect();
+    const effects::FilterScale scale = layerFilterScale(params, ctx_->stageToPixels);
+    const auto planned =
+        effects::planLayer({box.x(), box.y(), box.width(), box.height()}, params.filters, scale,
+                           {target.x(), target.y(), target.width(), target.height()});
+    if (!planned) return;  // nothing shows, or the layer is too large: skipped
+    const QRect rect(planned->content.x, planned->content.y, planned->content.width, planned->content.height);
+
+    // The picture depends on the content relative to the object's origin, on
+    // where that origin falls within its pixel and on how the layer is cut.
+    const QPointF anchor = stage.map(QPointF(params.matrix.tx, params.matrix.ty));
+    const QPoint whole(int(std::floor(anchor.x())), int(std::floor(anchor.y())));
+    uint64_t key = mix(placeFreeHash(params), uint64_t(ctx_->quality));
+    for (double v : {stage.m11(), stage.m12(), stage.m21(), stage.m22()}) key = hashNumber(key, v);
+    key = mix(key, uint64_t(std::llround((anchor.x() - whole.x()) * 64)));
+    key = mix(key, uint64_t(std::llround((anchor.y() - whole.y()) * 64)));
+    key = mix(key, uint64_t(uint32_t(rect.x() - whole.x())) | uint64_t(uint32_t(rect.y() - whole.y())) << 32);
+    key = mix(key, uint64_t(uint32_t(rect.width())) | uint64_t(uint32_t(rect.height())) << 32);
+    for (size_t k = begin + 1; k < end; ++k) {
+        const ItemStamp& s = stamps_[k];
+        const DrawItem& item = *plan_.items[k].item;
+        key = mix(key, uint64_t(s.kind) | uint64_t(plan_.items[k].inMaskGeometry) << 8);
+        key = mix(key, reinterpret_cast<uintptr_t>(s.content));
+        key = mix(key, item.kind == Kind::BeginLayer && item.layer ? placeFreeHash(*item.layer) : s.extra);
+        for (double v : {s.matrix.a, s.matrix.b, s.matrix.c, s.matrix.d, s.matrix.tx - params.matrix.tx,
+                         s.matrix.ty - params.matrix.ty})
+            key = hashNumber(key, v);
+        key = hashColor(key, s.cx);
+    }
+
+    if (auto cached = layers_.find(key, frame_)) {
+        auto layer = std::make_shared<LayerBuffer>(*cached);
+        layer->origin += whole;
+        p.layerImage = std::move(layer);
+        ++layerStats_.reused;
+        return;
+    }
+
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    image.fill(0);
+    for (size_t k = begin + 1; k < end; ++k) {
+        PlannedItem& q = plan_.items[k];
+        if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
+    }
+    Surface surface;
+    surface.bits = reinterpret_cast<uint32_t*>(image.bits());
+    surface.stride = int(image.bytesPerLine() / 4);
+    surface.rect = surface.clip = rect;
+    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
+    const LayerCompositor compositor = this->compositor();
+    BandPainter(converters_[0], text, compositor).paint(plan_, surface, rect, begin + 1, end);
+
+    LayerBuffer drawn{std::move(image), rect.topLeft(), false, false, scale};
+    auto layer = std::make_shared<LayerBuffer>(filterLayer(params, drawn));
+    auto kept = std::make_shared<LayerBuffer>(*layer);
+    kept->origin -= whole;
+    layers_.store(key, std::move(kept), frame_);
+    p.layerImage = std::move(layer);
+    ++layerStats_.drawn;
+}
+
 void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
     const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
     const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
-    const LayerCompositor compositor = ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerNormal);
+    const LayerCompositor compositor = this->compositor();
     QThreadPool* pool = QThreadPool::globalInstance();
     for (const QRect& area : areas) {
         for (int y = area.top(); y <= area.bottom(); ++y) std::fill_n(surface.row(y) + area.left(), area.width(), bg);
@@ -403,6 +538,7 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
                       lastBackground_ == list.background;
     changed = same ? changedAreas(lastStamps_, stamps_, bounds) : std::vector<QRect>{bounds};
     completePlan(changed);
+    prerenderLayers(changed, bounds);
 
     Surface surface;
     surface.bits = reinterpret_cast<uint32_t*>(bits);
@@ -417,12 +553,16 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
     lastMapping_ = context.stageToPixels;
     lastQuality_ = context.quality;
     lastBackground_ = list.background;
-    for (PlannedItem& p : plan_.items) p.paints.reset();  // let replaced paint sets go
+    for (PlannedItem& p : plan_.items) {  // let replaced paint sets and layers go
+        p.paints.reset();
+        p.layerImage.reset();
+    }
     ctx_ = nullptr;
     endFrame();
 }
 
 void CompoundBackend::endFrame() {
+    layers_.sweep(frame_);
     const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
     spriteBudgetHit_ = false;
     int64_t bytes = 0;

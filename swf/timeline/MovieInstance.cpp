@@ -385,6 +385,7 @@ void MovieInstance::buildDrawList(DrawList& out) {
     out.background = m.hasBackgroundColor ? m.backgroundColor : Rgba{255, 255, 255, 255};
     out.items.clear();
     DrawListBuilder builder(out.items, impl_->variableSource ? &impl_->variableSource : nullptr);
+    builder.setMovie(&m);
     builder.addRoot(*impl_->rootObject);
     impl_->dirty = false;
 }
