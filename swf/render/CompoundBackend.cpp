@@ -95,8 +95,16 @@ private:
     void makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole);
     void paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background);
     LayerCompositor compositor() const;
+    // Layers drawn whole: where each lands and the key of its picture.
+    struct WholeLayer {
+        QRect rect;     // device pixels of the content drawn into it
+        QPoint anchor;  // the pixel of the object's origin
+        uint64_t key = 0;
+        effects::FilterScale scale;
+    };
     void prerenderLayers(const std::vector<QRect>& areas, const QRect& target);
-    void prerenderLayer(size_t begin, const QRect& target);
+    std::optional<WholeLayer> planWholeLayer(size_t begin, const QRect& target);
+    void drawWholeLayer(size_t begin, const WholeLayer& w);
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
@@ -380,25 +388,6 @@ LayerCompositor CompoundBackend::compositor() const {
     return ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerEffects);
 }
 
-// Layers drawn whole are drawn here, before the bands, inner ones first; the
-// bands only composite them. Each is looked up in the layer cache first.
-void CompoundBackend::prerenderLayers(const std::vector<QRect>& areas, const QRect& target) {
-    std::vector<size_t> needed;
-    for (size_t i = 0; i < plan_.items.size(); ++i) {
-        const PlannedItem& p = plan_.items[i];
-        if (p.kind != Kind::BeginLayer || !p.layerWhole) continue;
-        const bool touched =
-            std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
-        if (!touched) continue;  // whole layers inside lie within its box: none of them is touched either
-        for (size_t j = i; j < std::min(p.layerEnd, plan_.items.size()); ++j)
-            if (plan_.items[j].kind == Kind::BeginLayer && plan_.items[j].layerWhole) needed.push_back(j);
-        i = std::max(i, p.layerEnd);
-    }
-    std::stable_sort(needed.begin(), needed.end(),
-                     [&](size_t a, size_t b) { return plan_.items[a].layerEnd < plan_.items[b].layerEnd; });
-    for (size_t i : needed) prerenderLayer(i, target);
-}
-
 namespace {
 
 uint64_t hashNumber(uint64_t h, double v) { return mix(h, std::bit_cast<uint64_t>(v + 0.0)); }
@@ -418,8 +407,33 @@ uint64_t placeFreeHash(const LayerParams& params) {
 
 }  // namespace
 
-void CompoundBackend::prerenderLayer(size_t begin, const QRect& target) {
-    PlannedItem& p = plan_.items[begin];
+// Layers drawn whole are drawn here, before the bands, inner ones first; the
+// bands only composite them. Every one on screen keeps its cached picture
+// alive; those in a changed area take it from the cache or are drawn.
+void CompoundBackend::prerenderLayers(const std::vector<QRect>& areas, const QRect& target) {
+    std::vector<std::optional<WholeLayer>> planned(plan_.items.size());
+    std::vector<size_t> needed;
+    size_t neededUntil = 0;  // the end of the outermost needed layer: all inside it are needed too
+    for (size_t i = 0; i < plan_.items.size(); ++i) {
+        const PlannedItem& p = plan_.items[i];
+        if (p.kind != Kind::BeginLayer || !p.layerWhole) continue;
+        planned[i] = planWholeLayer(i, target);
+        if (planned[i]) layers_.touch(planned[i]->key, frame_);
+        if (i < neededUntil ||
+            std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); })) {
+            needed.push_back(i);
+            neededUntil = std::max(neededUntil, p.layerEnd);
+        }
+    }
+    // Inner layers first.
+    std::stable_sort(needed.begin(), needed.end(),
+                     [&](size_t a, size_t b) { return plan_.items[a].layerEnd < plan_.items[b].layerEnd; });
+    for (size_t i : needed)
+        if (planned[i]) drawWholeLayer(i, *planned[i]);
+}
+
+std::optional<CompoundBackend::WholeLayer> CompoundBackend::planWholeLayer(size_t begin, const QRect& target) {
+    const PlannedItem& p = plan_.items[begin];
     const LayerParams& params = *p.item->layer;
     const size_t end = std::min(p.layerEnd, plan_.items.size());
     const QTransform& stage = plan_.stageToDevice;
@@ -429,26 +443,26 @@ void CompoundBackend::prerenderLayer(size_t begin, const QRect& target) {
         const Rect& b = params.contentBounds;
         content = stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-2, -2, 2, 2);
     }
-    content = content.intersected(QRectF(target).adjusted(-2 * effects::kMaxLayerSide, -2 * effects::kMaxLayerSide,
-                                                           2 * effects::kMaxLayerSide, 2 * effects::kMaxLayerSide));
+    const double far = 2.0 * effects::kMaxLayerSide;
+    content = content.intersected(QRectF(target).adjusted(-far, -far, far, far));
     const QRect box = content.toAlignedRect();
-    const effects::FilterScale scale = layerFilterScale(params, ctx_->stageToPixels);
-    const auto planned =
-        effects::planLayer({box.x(), box.y(), box.width(), box.height()}, params.filters, scale,
-                           {target.x(), target.y(), target.width(), target.height()});
-    if (!planned) return;  // nothing shows, or the layer is too large: skipped
-    const QRect rect(planned->content.x, planned->content.y, planned->content.width, planned->content.height);
+    WholeLayer w;
+    w.scale = layerFilterScale(params, ctx_->stageToPixels);
+    const auto planned = effects::planLayer({box.x(), box.y(), box.width(), box.height()}, params.filters, w.scale,
+                                            {target.x(), target.y(), target.width(), target.height()});
+    if (!planned) return std::nullopt;  // nothing shows, or the layer is too large: skipped
+    w.rect = QRect(planned->content.x, planned->content.y, planned->content.width, planned->content.height);
 
     // The picture depends on the content relative to the object's origin, on
     // where that origin falls within its pixel and on how the layer is cut.
     const QPointF anchor = stage.map(QPointF(params.matrix.tx, params.matrix.ty));
-    const QPoint whole(int(std::floor(anchor.x())), int(std::floor(anchor.y())));
+    w.anchor = QPoint(int(std::floor(std::clamp(anchor.x(), -1e9, 1e9))), int(std::floor(std::clamp(anchor.y(), -1e9, 1e9))));
     uint64_t key = mix(placeFreeHash(params), uint64_t(ctx_->quality));
     for (double v : {stage.m11(), stage.m12(), stage.m21(), stage.m22()}) key = hashNumber(key, v);
-    key = mix(key, uint64_t(std::llround((anchor.x() - whole.x()) * 64)));
-    key = mix(key, uint64_t(std::llround((anchor.y() - whole.y()) * 64)));
-    key = mix(key, uint64_t(uint32_t(rect.x() - whole.x())) | uint64_t(uint32_t(rect.y() - whole.y())) << 32);
-    key = mix(key, uint64_t(uint32_t(rect.width())) | uint64_t(uint32_t(rect.height())) << 32);
+    key = mix(key, uint64_t(std::llround((anchor.x() - w.anchor.x()) * 64)));
+    key = mix(key, uint64_t(std::llround((anchor.y() - w.anchor.y()) * 64)));
+    key = mix(key, uint64_t(uint32_t(w.rect.x() - w.anchor.x())) | uint64_t(uint32_t(w.rect.y() - w.anchor.y())) << 32);
+    key = mix(key, uint64_t(uint32_t(w.rect.width())) | uint64_t(uint32_t(w.rect.height())) << 32);
     for (size_t k = begin + 1; k < end; ++k) {
         const ItemStamp& s = stamps_[k];
         const DrawItem& item = *plan_.items[k].item;
@@ -460,16 +474,21 @@ void CompoundBackend::prerenderLayer(size_t begin, const QRect& target) {
             key = hashNumber(key, v);
         key = hashColor(key, s.cx);
     }
+    w.key = key;
+    return w;
+}
 
-    if (auto cached = layers_.find(key, frame_)) {
+void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
+    PlannedItem& p = plan_.items[begin];
+    if (auto cached = layers_.find(w.key, frame_)) {
         auto layer = std::make_shared<LayerBuffer>(*cached);
-        layer->origin += whole;
+        layer->origin += w.anchor;
         p.layerImage = std::move(layer);
         ++layerStats_.reused;
         return;
     }
-
-    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    const size_t end = std::min(p.layerEnd, plan_.items.size());
+    QImage image(w.rect.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
     image.fill(0);
     for (size_t k = begin + 1; k < end; ++k) {
@@ -479,16 +498,16 @@ void CompoundBackend::prerenderLayer(size_t begin, const QRect& target) {
     Surface surface;
     surface.bits = reinterpret_cast<uint32_t*>(image.bits());
     surface.stride = int(image.bytesPerLine() / 4);
-    surface.rect = surface.clip = rect;
+    surface.rect = surface.clip = w.rect;
     const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
-    BandPainter(converters_[0], text, compositor).paint(plan_, surface, rect, begin + 1, end);
+    BandPainter(converters_[0], text, compositor).paint(plan_, surface, w.rect, begin + 1, end);
 
-    LayerBuffer drawn{std::move(image), rect.topLeft(), false, false, scale};
-    auto layer = std::make_shared<LayerBuffer>(filterLayer(params, drawn));
+    const LayerBuffer drawn{std::move(image), w.rect.topLeft(), false, false, w.scale};
+    auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn));
     auto kept = std::make_shared<LayerBuffer>(*layer);
-    kept->origin -= whole;
-    layers_.store(key, std::move(kept), frame_);
+    kept->origin -= w.anchor;
+    layers_.store(w.key, std::move(kept), frame_);
     p.layerImage = std::move(layer);
     ++layerStats_.drawn;
 }
