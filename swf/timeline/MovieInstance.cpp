@@ -409,6 +409,12 @@ uint64_t MovieInstance::bindingsSerial() const { return impl_->bindingsSerial; }
 ObjectHandle MovieInstance::root() const { return impl_->rootObject->handle; }
 const DisplayObject* MovieInstance::object(ObjectHandle h) const { return impl_->resolve(h); }
 
+DisplayObject* MovieInstance::editDisplay(ObjectHandle h) {
+    DisplayObject* o = impl_->resolve(h);
+    if (o) impl_->dirty = true;
+    return o;
+}
+
 ObjectHandle MovieInstance::parent(ObjectHandle h) const {
     const DisplayObject* o = impl_->resolve(h);
     return o && o->parent ? o->parent->handle : ObjectHandle{};
