@@ -73,7 +73,8 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
         addContent(object, contentMatrix, color, true);
         return;
     }
-    const OpenLayer layer = beginObjectLayer(placement, color);
+    const OpenLayer layer =
+        beginObjectLayer({&placement.filters, placement.blendMode, placement.cacheAsBitmap}, color);
     size_t backgroundSlot = SIZE_MAX;
     if (placement.opaqueBackground) {
         backgroundSlot = out_.size();
@@ -93,28 +94,26 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
     addContent(object, contentMatrix, color, false);
     if (scrolled) push(DrawItem::Kind::PopMask);
     if (backgroundSlot != SIZE_MAX) addOpaqueBackground(object, backgroundSlot, matrix);
-    endObjectLayer(layer, placement, matrix);
+    endObjectLayer(layer, matrix);
 }
 
-DrawListBuilder::OpenLayer DrawListBuilder::beginObjectLayer(const Placement& placement, ColorTransform& color) {
-    const bool needed =
-        !placement.filters.empty() || placement.blendMode != BlendMode::Normal || placement.cacheAsBitmap;
-    if (!needed) return {};
+DrawListBuilder::OpenLayer DrawListBuilder::beginObjectLayer(const LayerLook& look, ColorTransform& color) {
+    const bool filtered = look.filters && !look.filters->empty();
+    if (!filtered && look.blendMode == BlendMode::Normal && !look.cacheAsBitmap) return {};
     OpenLayer open;
     open.begin = out_.size();
+    open.look = look;
     // The layer fades as a whole (an object's shadow fades with it).
     if (color.aAdd == 0 && color.aMul >= 0 && color.aMul <= 1) {
         open.opacity = color.aMul;
         color.aMul = 1;
     }
     push(DrawItem::Kind::BeginLayer);
-    ++openLayers_;
     return open;
 }
 
-void DrawListBuilder::endObjectLayer(const OpenLayer& open, const Placement& placement, const Matrix& matrix) {
+void DrawListBuilder::endObjectLayer(const OpenLayer& open, const Matrix& matrix) {
     if (open.begin == SIZE_MAX || open.begin >= out_.size()) return;
-    --openLayers_;
     const Rect content = itemsBounds(out_, open.begin + 1, out_.size());
     if (content.empty()) {  // nothing drawn: no layer either
         out_.resize(open.begin);
@@ -124,13 +123,13 @@ void DrawListBuilder::endObjectLayer(const OpenLayer& open, const Placement& pla
     params->contentBounds = content;
     params->matrix = matrix;
     params->opacity = open.opacity;
-    params->blendMode = placement.blendMode;
-    params->filters = placement.filters;
-    params->cacheAsBitmap = placement.cacheAsBitmap;
+    params->blendMode = open.look.blendMode;
+    if (open.look.filters) params->filters = *open.look.filters;
+    params->cacheAsBitmap = open.look.cacheAsBitmap;
     // The filters' spread in stage pixels (object pixels scaled by the matrix), as twips.
     const Matrix toStagePixels{matrix.a / kTwipsPerPixel, matrix.b / kTwipsPerPixel,
                                matrix.c / kTwipsPerPixel, matrix.d / kTwipsPerPixel, 0, 0};
-    const effects::Spread spread = effects::filterSpread(placement.filters, effects::filterScaleFor(toStagePixels));
+    const effects::Spread spread = effects::filterSpread(params->filters, effects::filterScaleFor(toStagePixels));
     auto grow = [](int32_t v, int64_t by) { return int32_t(std::clamp<int64_t>(v + by, INT32_MIN / 2, INT32_MAX / 2)); };
     const int64_t margin = kTwipsPerPixel;  // rounding of the spread
     params->bounds = {grow(content.xMin, -(spread.left * int64_t(kTwipsPerPixel) + margin)),

@@ -27,13 +27,21 @@ public:
     // An object with filters, a blend mode or cacheAsBitmap draws into a layer
     // of its own: beginObjectLayer opens the bracket (nothing when none is
     // needed) and takes the object's opacity out of `color` into the layer;
-    // endObjectLayer closes it with the bounds of what was drawn in between.
+    // endObjectLayer closes it with the bounds of what was drawn in between
+    // and `matrix`, the object's matrix to the stage. Placed objects and
+    // button records alike.
+    struct LayerLook {
+        const std::vector<Filter>* filters = nullptr;  // must outlive the bracket
+        BlendMode blendMode = BlendMode::Normal;
+        bool cacheAsBitmap = false;
+    };
     struct OpenLayer {
         size_t begin = SIZE_MAX;
         float opacity = 1;
+        LayerLook look;
     };
-    OpenLayer beginObjectLayer(const Placement& placement, ColorTransform& color);
-    void endObjectLayer(const OpenLayer& open, const Placement& placement, const Matrix& matrix);
+    OpenLayer beginObjectLayer(const LayerLook& look, ColorTransform& color);
+    void endObjectLayer(const OpenLayer& open, const Matrix& matrix);
 
 private:
     // Appends what `object` draws. In mask geometry mode nested masks are left
@@ -54,7 +62,6 @@ private:
     std::vector<DrawItem>& out_;
     const MovieInstance::VariableSource* variables_;
     const Movie* movie_ = nullptr;
-    int openLayers_ = 0;
     // The clip whose scaling grid applies to its shapes while its children are added.
     struct Slicing {
         const DisplayObject* clip = nullptr;

@@ -205,8 +205,8 @@ TEST(LayerMovie, KnockoutLeavesOnlyTheEffectAndFiltersRunInOrder) {
         const QImage& img = p.draw();
         const QRgb in = img.pixel(30, 30), out = img.pixel(19, 30);
         EXPECT_LE(channelError(in, c.inside.r, c.inside.g, c.inside.b), 2) << c.name;
-        // Just outside the square the glow is at 2 x 3/5 coverage (capped at 1): its colour dominates.
-        const double v = std::min(1.0, 2 * 3.0 / 5);
+        // One pixel outside the square, 2 of the 5 pixels of the box are inside: 2 x 2/5 of the colour.
+        const double v = 2 * 2.0 / 5;
         EXPECT_LE(channelError(out, 255 * (1 - v) + c.nearOutside.r * v, 255 * (1 - v) + c.nearOutside.g * v,
                                255 * (1 - v) + c.nearOutside.b * v),
                   3)
