@@ -2,7 +2,8 @@
 // a masked frame, and playback of a small character over a complex still
 // background. Every case runs on both back ends (second argument: 0 compound,
 // 1 the QPainter one) so the ratio comes out of one run. Both draw on more
-// than one thread: only wall-clock time means anything here.
+// than one thread: wall-clock time is what counts; the CPU column is the whole
+// process's (all threads), steadier than wall time on a busy machine.
 
 #include <benchmark/benchmark.h>
 
@@ -94,7 +95,7 @@ void BM_RenderStill(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderStill)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderStill)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Every shape moves by a fraction of a pixel each frame: shapes sit on a
 // quarter-pixel grid, so images made for earlier frames come back into use.
@@ -104,7 +105,11 @@ void BM_RenderMoving(benchmark::State& state) {
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     Renderer renderer(kindOf(state));
     const RenderContext ctx = contextFor(state.range(0));
-    renderer.render(scene, ctx, target);
+    // One cycle of sub-pixel offsets first (20 frames move 7 px): the steady state is measured.
+    for (int frame = 0; frame < 21; ++frame) {
+        for (DrawItem& item : scene.items) item.matrix.tx += 7;
+        renderer.render(scene, ctx, target);
+    }
     for (auto _ : state) {
         for (DrawItem& item : scene.items) item.matrix.tx += 7;  // 0.35 px
         renderer.render(scene, ctx, target);
@@ -112,20 +117,21 @@ void BM_RenderMoving(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderMoving)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMoving)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// Every shape turns a little each frame, so nothing drawn in an earlier frame
-// can be reused: every shape is filled again (the worst case).
-void BM_RenderTurning(benchmark::State& state) {
+// Every `every`-th shape turns a little each frame, so what was drawn of it
+// in an earlier frame cannot be reused: it is filled again.
+void renderTurning(benchmark::State& state, size_t every) {
     static const DrawList still = makeScene();
     DrawList scene = still;
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     Renderer renderer(kindOf(state));
     const RenderContext ctx = contextFor(state.range(0));
+    renderer.render(scene, ctx, target);  // the still shapes' first frame
     const double c = std::cos(0.01), s = std::sin(0.01);
     for (auto _ : state) {
-        for (DrawItem& item : scene.items) {
-            Matrix& m = item.matrix;
+        for (size_t i = 0; i < scene.items.size(); i += every) {
+            Matrix& m = scene.items[i].matrix;
             m = Matrix{c * m.a - s * m.b, s * m.a + c * m.b, c * m.c - s * m.d, s * m.c + c * m.d, m.tx, m.ty};
         }
         renderer.render(scene, ctx, target);
@@ -133,7 +139,14 @@ void BM_RenderTurning(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderTurning)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// All 1,500 shapes turn: every shape is filled again (the worst case).
+void BM_RenderTurning(benchmark::State& state) { renderTurning(state, 1); }
+BENCHMARK(BM_RenderTurning)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// 300 of the 1,500 shapes turn, the rest stand still (a busy animated frame).
+void BM_RenderTurningSome(benchmark::State& state) { renderTurning(state, kShapes / 300); }
+BENCHMARK(BM_RenderTurningSome)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The first frame of every shape (paths and brushes built on the way).
 void BM_RenderCold(benchmark::State& state) {
@@ -147,7 +160,7 @@ void BM_RenderCold(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderCold)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderCold)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A square of 30 x 30 cells (each its own fill style) masking the heavy scene.
 DrawList makeMaskedScene() {
@@ -198,7 +211,7 @@ void BM_RenderMaskedTurning(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderMaskedTurning)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMaskedTurning)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Playback: the heavy scene stands still and one small shape moves across
 // it; the target keeps the last frame, as in the player.
@@ -223,7 +236,7 @@ void BM_PlaybackSmallMover(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_PlaybackSmallMover)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaybackSmallMover)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Playback of a frame where nothing changed.
 void BM_PlaybackUnchanged(benchmark::State& state) {
@@ -239,6 +252,6 @@ void BM_PlaybackUnchanged(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_PlaybackUnchanged)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaybackUnchanged)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -80,6 +80,8 @@ struct VideoDecoder::Impl {
         ++decodes;
         if (data.empty() || data.size() > INT32_MAX / 2 || av_new_packet(packet, int(data.size())) < 0) return;
         std::copy(data.begin(), data.end(), packet->data);
+        // Screen video 2 keeps the last key frame as the reference of later blocks.
+        if (video->frames[size_t(index)].keyFrame) packet->flags |= AV_PKT_FLAG_KEY;
         const int sent = avcodec_send_packet(ctx, packet);
         av_packet_unref(packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) return;

@@ -12,6 +12,7 @@
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
 #include "swf/player/ScriptRunner.h"
+#include "swf/player/ScriptSoundStage.h"
 #include "swf/render/ViewToStage.h"
 #include "swf/timeline/MovieInstance.h"
 
@@ -33,7 +34,13 @@ MoviePlayer::MoviePlayer()
       mixer_(std::make_shared<Mixer>()),
       silentClock_(std::make_unique<SilentClock>(*mixer_)) {}
 
-MoviePlayer::~MoviePlayer() { sound_.reset(); }
+MoviePlayer::~MoviePlayer() { dropSound(); }
+
+void MoviePlayer::dropSound() {
+    if (scripts_) scripts_->attachSound(nullptr);
+    scriptSound_.reset();
+    sound_.reset();
+}
 
 LoadResult MoviePlayer::loadFile(const std::string& path) {
     unload();
@@ -66,6 +73,8 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
             limits.maxScriptTime = scriptTimeLimit_;
             scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, limits);
             scripts_->setTraceSink(traceSink_);
+            scriptSound_ = std::make_unique<ScriptSoundStage>(*sound_, movieFolder_);
+            scripts_->attachSound(scriptSound_.get());
         }
         // The first frame's scripts run on a playing movie, as they would in
         // the player; one of them may stop it.
@@ -80,7 +89,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
 
 void MoviePlayer::unload() {
     clockRunning_ = false;
-    sound_.reset();  // the old movie's sound stops with it
+    dropSound();  // the old movie's sound stops with it
     videos_.reset();
     scripts_.reset();
     instance_.reset();
@@ -119,7 +128,8 @@ void MoviePlayer::resetClock(Clock::time_point now) {
 }
 
 void MoviePlayer::syncClock(Clock::time_point now) {
-    const bool wanted = instance_ && instance_->canChange();
+    // A Sound object still playing keeps the clock, so its onSoundComplete comes.
+    const bool wanted = instance_ && (instance_->canChange() || (scriptSound_ && scriptSound_->anyPlaying()));
     if (wanted && !clockRunning_) resetClock(now);
     clockRunning_ = wanted;
 }
@@ -140,6 +150,8 @@ bool MoviePlayer::isPlaying() const { return instance_ && instance_->isPlaying(i
 
 void MoviePlayer::play(Clock::time_point now) {
     if (!instance_ || isPlaying()) return;
+    // Ticks count from this moment: the next frame comes one interval after Play.
+    clockRunning_ = false;
     if (std::exchange(heldAtStart_, false)) {
         syncClock(now);  // the movie's clips and scripts may still want ticks
         return;
@@ -163,13 +175,22 @@ void MoviePlayer::stop() {
 void MoviePlayer::stopSound() {
     if (!sound_) return;
     sound_->stopAll();
-    if (instance_) instance_->takeSoundStarts();  // stepping plays no sounds
+    if (instance_) {
+        instance_->takeSoundStarts();  // stepping plays no sounds
+        instance_->takeClipStreamFrames();
+    }
 }
 
 void MoviePlayer::soundAfterTicks() {
     sound_->startSounds(instance_->takeSoundStarts());
+    std::vector<MovieSound::ClipFrame> clipFrames;
+    for (const auto& f : instance_->takeClipStreamFrames())
+        clipFrames.push_back({uint64_t(f.clip.slot) << 32 | f.clip.generation, f.timeline, f.frame});
+    sound_->clipFramesEntered(clipFrames);
     sound_->frameShown(instance_->currentFrame());
     sound_->dispatchFinished();
+    if (scripts_ && scriptSound_)
+        for (uint32_t channel : scriptSound_->takeCompleted()) scripts_->soundCompleted(channel);
 }
 
 void MoviePlayer::rewind() {
@@ -226,6 +247,7 @@ void MoviePlayer::playFrames(size_t count) {
     for (size_t i = 0; i < count; ++i) tickOnce();
     if (!wasPlaying) instance_->stop(instance_->root());
     instance_->takeSoundStarts();  // frames played at once are not heard
+    instance_->takeClipStreamFrames();
     syncClock(Clock::now());
 }
 

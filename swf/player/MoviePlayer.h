@@ -25,6 +25,7 @@ class MovieSound;
 class SilentClock;
 class VideoCache;
 class ScriptRunner;
+class ScriptSoundStage;
 
 class MoviePlayer {
 public:
@@ -164,6 +165,8 @@ private:
     std::shared_ptr<Mixer> mixer_;
     std::unique_ptr<SilentClock> silentClock_;
     std::unique_ptr<MovieSound> sound_;
+    std::unique_ptr<ScriptSoundStage> scriptSound_;  // scripts' Sound objects; goes before sound_
+    void dropSound();
     std::unique_ptr<VideoCache> videos_;  // decoders of the video streams on screen
     bool audioPulled_ = false;
     Clock::time_point lastAdvance_{};

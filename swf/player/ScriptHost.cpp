@@ -300,7 +300,7 @@ std::optional<std::string> ScriptHost::readLocalFile(std::string_view url) {
 }
 
 void ScriptHost::stopAllSounds() {
-    // Sounds started so far are the sound stage's; it drops nothing here yet.
+    if (stopAllSounds_) stopAllSounds_();
 }
 
 void ScriptHost::toggleQuality() {

@@ -23,6 +23,8 @@ public:
     ScriptHost(MovieInstance& instance, std::string movieFolder);
 
     void setTraceSink(TraceSink sink) { sink_ = std::move(sink); }
+    // What the global stopAllSounds does (nothing until a sound stage is attached).
+    void setStopAllSounds(std::function<void()> stop) { stopAllSounds_ = std::move(stop); }
     // The movie's clock, advanced by playback (getTimer, intervals).
     void setTimeMs(double ms) { timeMs_ = ms; }
     // Told of every clip attachMovie makes, before the script that asked gets it.
@@ -120,6 +122,7 @@ private:
     MovieInstance& instance_;
     std::string folder_;
     TraceSink sink_;
+    std::function<void()> stopAllSounds_;
     std::function<void(script::ClipHandle)> attachHook_;
     double timeMs_ = 0;
     script::ClipHandle unloading_;

@@ -1,6 +1,7 @@
 #include "swf/player/ScriptRunner.h"
 
 #include "swf/script/Conversions.h"
+#include "swf/script/builtins/InputEvents.h"
 
 namespace swf {
 
@@ -28,6 +29,18 @@ ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Lim
 }
 
 ScriptRunner::~ScriptRunner() { instance_.setVariableSource({}); }
+
+void ScriptRunner::attachSound(script::SoundHost* sound) {
+    Vm& vm = engine_->vm();
+    vm.sound = sound ? sound : &vm.silentSound;
+    if (sound) host_.setStopAllSounds([sound] { sound->stop({}, ""); });
+    else host_.setStopAllSounds({});
+}
+
+void ScriptRunner::soundCompleted(uint32_t channel) {
+    script::soundCompleted(engine_->vm(), channel);
+    drain();
+}
 
 const ClipEventList* ScriptRunner::clipEvents(const std::vector<uint8_t>* raw) {
     if (!raw || raw->empty()) return nullptr;

@@ -39,6 +39,12 @@ public:
 
     script::ScriptEngine& engine() { return *engine_; }
 
+    // Scripts' Sound objects play through `sound` (which must outlive this
+    // runner, or be detached with nullptr first).
+    void attachSound(script::SoundHost* sound);
+    // A Sound object's sound ended: its onSoundComplete runs.
+    void soundCompleted(uint32_t channel);
+
 private:
     void run(const ScriptEvent& event);
     const script::ClipEventList* clipEvents(const std::vector<uint8_t>* raw);

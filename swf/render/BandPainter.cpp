@@ -172,12 +172,31 @@ void BandPainter::drawSprite(const PlannedItem& p, const Surface& s) {
     QRect area = rect & s.clip;
     if (s.mask) area &= s.mask->rect;
     if (area.isEmpty()) return;
+    const bool haveRows = p.spriteRows && p.spriteRows->size() == size_t(rect.height());
+    const int left = area.left() - rect.left(), right = area.right() + 1 - rect.left();  // image columns
+    const uint32_t* bits = reinterpret_cast<const uint32_t*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto blend = [](uint32_t* d, const uint32_t* from, int n) {
+        if (n < 16) px::blendShortSpanOpaqueCover(d, from, n);
+        else px::blendSpanOpaqueCover(d, from, n);
+    };
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y - rect.top())) +
-                              (area.left() - rect.left());
-        uint32_t* dst = s.row(y) + area.left();
-        if (s.mask) px::blendSpan(dst, src, s.mask->row(y) + (area.left() - s.mask->rect.left()), area.width());
-        else px::blendSpanOpaqueCover(dst, src, area.width());
+        const int iy = y - rect.top();
+        const uint32_t* src = bits + iy * stride;
+        uint32_t* dst = s.row(y) + rect.left();
+        SpriteRow r{0, rect.width(), 0, 0};
+        if (haveRows) r = (*p.spriteRows)[size_t(iy)];
+        const int b = std::max(r.begin, left), e = std::min(r.end, right);
+        if (b >= e) continue;
+        if (s.mask) {
+            px::blendSpan(dst + b, src + b, s.mask->row(y) + (rect.left() + b - s.mask->rect.left()), e - b);
+            continue;
+        }
+        // Transparent ends skipped, the opaque inside copied, the rest blended.
+        const int sb = std::clamp(r.solidBegin, b, e), se = std::clamp(r.solidEnd, sb, e);
+        blend(dst + b, src + b, sb - b);
+        std::copy(src + sb, src + se, dst + sb);
+        blend(dst + se, src + se, e - se);
     }
 }
 

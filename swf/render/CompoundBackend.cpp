@@ -32,8 +32,11 @@ using Kind = DrawItem::Kind;
 // dropped at the next sweep; all of them together stay within a byte budget.
 constexpr uint64_t kShapeMaxAge = 30;
 constexpr int64_t kShapeByteBudget = 48ll * 1024 * 1024;
-constexpr int64_t kSpriteByteBudget = 48ll * 1024 * 1024;
+// Shape images: room for a busy scene seen at the four quarter-pixel offsets of a slow move.
+constexpr int64_t kSpriteByteBudget = 96ll * 1024 * 1024;
 constexpr uint64_t kSpriteSweepInterval = 10;
+// Ways of drawing one shape remembered at once (images or candidates for one).
+constexpr size_t kSpritesPerShape = 8;
 // Paint sets kept per shape (one per colour transform and bitmap set seen lately).
 constexpr size_t kPaintSetsPerShape = 4;
 // An area is split into two bands drawn on two threads from this size on.
@@ -317,8 +320,8 @@ void CompoundBackend::makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint who
     const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
                                 p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
     const QRect box = p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
-    const int64_t bytes = int64_t(box.width()) * box.height() * 4;
-    if (box.isEmpty() || bytes > kMaxSpritePixels * 4) return;
+    const int64_t bytes = int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
+    if (box.isEmpty() || int64_t(box.width()) * box.height() > kMaxSpritePixels) return;
     if (spriteBytes_ + bytes > kSpriteByteBudget) {
         spriteBudgetHit_ = true;
         return;
@@ -342,9 +345,13 @@ void CompoundBackend::makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint who
     const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor plain = compositeLayerNormal;
     BandPainter(converters_[0], text, plain).paint(single, s, s.rect);
-    sprite.image = std::move(image);
-    sprite.offset = box.topLeft() - whole;
-    spriteBytes_ += bytes;
+    // Kept cut to what the shape covers: the box is generous.
+    const QRect used = coveredRect(measureSpriteRows(image));
+    sprite.image = used.isEmpty() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : image.copy(used);
+    if (used.isEmpty()) sprite.image.fill(0);
+    sprite.rows = measureSpriteRows(sprite.image);
+    sprite.offset = box.topLeft() + used.topLeft() - whole;
+    spriteBytes_ += spriteBytes(sprite);
 }
 
 void CompoundBackend::completeShape(PlannedItem& p) {
@@ -361,12 +368,24 @@ void CompoundBackend::completeShape(PlannedItem& p) {
         for (ShapeSprite& s : e.sprites)
             if (s.key == key) sprite = &s;
         if (!sprite) {
-            e.sprites.push_back({key, {}, {}, frame_, frame_});
+            // A shape that turns or scales meets a new key every frame: keep
+            // only the ways it was drawn most recently (never one this frame
+            // uses: planned items point at their images).
+            auto older = [](const ShapeSprite& x, const ShapeSprite& y) { return x.lastUsed < y.lastUsed; };
+            if (e.sprites.size() >= kSpritesPerShape) {
+                auto oldest = std::min_element(e.sprites.begin(), e.sprites.end(), older);
+                if (oldest->lastUsed != frame_) {
+                    spriteBytes_ -= spriteBytes(*oldest);
+                    e.sprites.erase(oldest);
+                }
+            }
+            if (e.sprites.size() < kSpritesPerShape) e.sprites.push_back({key, {}, {}, frame_, frame_, {}});
         } else {
             sprite->lastUsed = frame_;
             if (sprite->image.isNull() && sprite->firstSeen != frame_) makeSprite(*sprite, p, whole);
             if (!sprite->image.isNull()) {
                 p.sprite = &sprite->image;
+                p.spriteRows = &sprite->rows;
                 p.spriteAt = whole + sprite->offset;
                 return;
             }
@@ -588,14 +607,14 @@ void CompoundBackend::endFrame() {
     for (auto it = shapes_.begin(); it != shapes_.end();) {
         ShapeEntry& e = it->second;
         if (frame_ - e.lastUsed > kShapeMaxAge) {
-            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= pixelCount(s.image) * 4;
+            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
             it = shapes_.erase(it);
             continue;
         }
         if (sweep)
             std::erase_if(e.sprites, [&](const ShapeSprite& s) {
                 if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
-                spriteBytes_ -= pixelCount(s.image) * 4;
+                spriteBytes_ -= spriteBytes(s);
                 return true;
             });
         bytes += e.raster.bytes + e.paintBytes;
@@ -611,7 +630,7 @@ void CompoundBackend::endFrame() {
         if (bytes <= kShapeByteBudget) break;
         ShapeEntry& e = shapes_[key];
         bytes -= e.raster.bytes + e.paintBytes;
-        for (const ShapeSprite& s : e.sprites) spriteBytes_ -= pixelCount(s.image) * 4;
+        for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
         shapes_.erase(key);
     }
 }

@@ -13,6 +13,7 @@
 #include "swf/render/DrawList.h"
 #include "swf/render/Layer.h"
 #include "swf/render/ShapeRaster.h"
+#include "swf/render/ShapeSprite.h"
 
 namespace swf {
 
@@ -27,6 +28,7 @@ struct PlannedItem {
     std::shared_ptr<const ShapePaints> paints;
     std::vector<std::vector<QPainterPath>> lineOutlines;  // per group, per line path (device)
     const QImage* sprite = nullptr;    // drawn by copying this image to spriteAt
+    const std::vector<SpriteRow>* spriteRows = nullptr;  // its rows, one per image row
     QPoint spriteAt;
     // BeginLayer: index of its EndLayer (the list's size when unclosed).
     size_t layerEnd = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "swf/render/PixelOps.h"
 
@@ -15,50 +16,108 @@ constexpr int kTable = GradientTable::kSize;
 // Fill-space coordinates are kept within this so that they convert to int safely.
 constexpr float kCoordLimit = 1e8f;
 
+// Spans are filled in chunks: table indices first, in a loop the compiler
+// vectorises (branch-free, the spread mode a template argument), then the
+// table look-ups.
+constexpr int kChunk = 256;
+
+inline float minf(float a, float b) { return b < a ? b : a; }
+inline float maxf(float a, float b) { return a < b ? b : a; }
+
 // Table index for a gradient position scaled to table units.
-inline int spreadIndex(float x, SpreadMode spread) {
-    x = std::clamp(x, -kCoordLimit, kCoordLimit);
-    switch (spread) {
-    case SpreadMode::Repeat: {
-        const int k = int(std::floor(x));
-        return k & (kTable - 1);
-    }
-    case SpreadMode::Reflect: {
-        const int k = int(std::floor(x)) & (2 * kTable - 1);
-        return k < kTable ? k : 2 * kTable - 1 - k;
-    }
-    default: return std::clamp(int(x), 0, kTable - 1);
+template <SpreadMode spread>
+inline int spreadIndex(float x) {
+    x = minf(kCoordLimit, maxf(-kCoordLimit, x));  // NaN goes to the low end
+    int k = int(x);
+    if constexpr (spread == SpreadMode::Pad) {
+        k = k < 0 ? 0 : k;
+        return k > kTable - 1 ? kTable - 1 : k;
+    } else {
+        k -= float(k) > x ? 1 : 0;  // floor: |x| <= 1e8, and floats beyond 2^24 are whole
+        if constexpr (spread == SpreadMode::Repeat) return k & (kTable - 1);
+        const int back = (k & kTable) ? -1 : 0;  // odd periods run backwards
+        return (k ^ back) & (kTable - 1);
     }
 }
 
-QUORVI_VECTOR_CLONES
-void linearSpan(uint32_t* out, const uint32_t* lut, SpreadMode spread, float t0, float dt, int len) {
-    for (int i = 0; i < len; ++i) out[i] = lut[spreadIndex(t0 + float(i) * dt, spread)];
+inline void lookUp(uint32_t* __restrict out, const uint32_t* __restrict lut, const int* __restrict index, int n) {
+    for (int i = 0; i < n; ++i) out[i] = lut[index[i]];
 }
 
-QUORVI_VECTOR_CLONES
-void radialSpan(uint32_t* out, const uint32_t* lut, SpreadMode spread, float u, float v, float du,
-                float dv, int len) {
-    for (int i = 0; i < len; ++i) {
-        const float x = u + float(i) * du, y = v + float(i) * dv;
-        out[i] = lut[spreadIndex(std::sqrt(x * x + y * y) * kTable, spread)];
+template <SpreadMode spread>
+QUORVI_VECTOR_CLONES void linearIndices(int* __restrict index, float t0, float dt, int first, int n) {
+    for (int i = 0; i < n; ++i) index[i] = spreadIndex<spread>(t0 + float(first + i) * dt);
+}
+
+template <SpreadMode spread>
+QUORVI_VECTOR_CLONES void radialIndices(int* __restrict index, float u, float v, float du, float dv, int first, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float x = u + float(first + i) * du, y = v + float(first + i) * dv;
+        index[i] = spreadIndex<spread>(std::sqrt(x * x + y * y) * kTable);
     }
 }
 
 // The focal point sits at (f, 0) inside the unit circle; a point's position is
 // how far it lies along the ray from the focal point to the circle.
-QUORVI_VECTOR_CLONES
-void focalSpan(uint32_t* out, const uint32_t* lut, SpreadMode spread, float f, float u, float v,
-               float du, float dv, int len) {
+template <SpreadMode spread>
+QUORVI_VECTOR_CLONES void focalIndices(int* __restrict index, float f, float u, float v, float du, float dv,
+                                       int first, int n) {
     const float k = 1 - f * f;
-    for (int i = 0; i < len; ++i) {
-        const float dx = u + float(i) * du - f, dy = v + float(i) * dv;
+    for (int i = 0; i < n; ++i) {
+        const float dx = u + float(first + i) * du - f, dy = v + float(first + i) * dv;
         const float dd = dx * dx + dy * dy;
         const float fd = f * dx;
-        const float root = -fd + std::sqrt(std::max(0.0f, fd * fd + dd * k));
+        const float root = -fd + std::sqrt(maxf(0.0f, fd * fd + dd * k));
         const float t = root > 1e-12f ? dd / root : 0.0f;
-        out[i] = lut[spreadIndex(t * kTable, spread)];
+        index[i] = spreadIndex<spread>(t * kTable);
     }
+}
+
+// Calls `f` with the spread mode as a compile-time constant.
+template <class F>
+void withSpread(SpreadMode spread, F&& f) {
+    switch (spread) {
+    case SpreadMode::Repeat: f(std::integral_constant<SpreadMode, SpreadMode::Repeat>{}); break;
+    case SpreadMode::Reflect: f(std::integral_constant<SpreadMode, SpreadMode::Reflect>{}); break;
+    default: f(std::integral_constant<SpreadMode, SpreadMode::Pad>{}); break;
+    }
+}
+
+// Positions are start + i * step for the whole span (not per chunk), so that
+// chunking changes no pixel.
+void linearSpan(uint32_t* out, const uint32_t* lut, SpreadMode spread, float t0, float dt, int len) {
+    int index[kChunk];
+    withSpread(spread, [&](auto m) {
+        for (int i = 0; i < len; i += kChunk) {
+            const int n = std::min(kChunk, len - i);
+            linearIndices<decltype(m)::value>(index, t0, dt, i, n);
+            lookUp(out + i, lut, index, n);
+        }
+    });
+}
+
+void radialSpan(uint32_t* out, const uint32_t* lut, SpreadMode spread, float u, float v, float du, float dv,
+                int len) {
+    int index[kChunk];
+    withSpread(spread, [&](auto m) {
+        for (int i = 0; i < len; i += kChunk) {
+            const int n = std::min(kChunk, len - i);
+            radialIndices<decltype(m)::value>(index, u, v, du, dv, i, n);
+            lookUp(out + i, lut, index, n);
+        }
+    });
+}
+
+void focalSpan(uint32_t* out, const uint32_t* lut, SpreadMode spread, float f, float u, float v, float du,
+               float dv, int len) {
+    int index[kChunk];
+    withSpread(spread, [&](auto m) {
+        for (int i = 0; i < len; i += kChunk) {
+            const int n = std::min(kChunk, len - i);
+            focalIndices<decltype(m)::value>(index, f, u, v, du, dv, i, n);
+            lookUp(out + i, lut, index, n);
+        }
+    });
 }
 
 inline int wrapOrClamp(int i, int size, bool repeat) {

@@ -189,7 +189,7 @@ struct PainterImpl {
         for (ShapeSprite& s : e.sprites)
             if (s.key == key) sprite = &s;
         if (!sprite) {
-            e.sprites.push_back({key, {}, {}, frame, frame});
+            e.sprites.push_back({key, {}, {}, frame, frame, {}});
             return false;
         }
         sprite->lastUsed = frame;

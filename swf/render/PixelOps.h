@@ -47,6 +47,11 @@ inline uint32_t over(uint32_t src, uint32_t dst) { return src + byteMul(dst, 255
 void blendSpan(uint32_t* dst, const uint32_t* src, const uint8_t* covers, int len);
 // dst = src over dst (covers all full).
 void blendSpanOpaqueCover(uint32_t* dst, const uint32_t* src, int len);
+// The same for the few pixels at the ends of a row, where a call to the
+// vectorised loop costs more than the work.
+inline void blendShortSpanOpaqueCover(uint32_t* dst, const uint32_t* src, int len) {
+    for (int i = 0; i < len; ++i) dst[i] = src[i] + byteMul(dst[i], 255 - (src[i] >> 24));
+}
 // dst = colour * cover over dst.
 void blendSolid(uint32_t* dst, uint32_t colour, const uint8_t* covers, int len);
 // Multiplies every channel of `pixels` by `alpha` / 255.

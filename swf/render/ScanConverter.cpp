@@ -31,6 +31,7 @@ struct ScanConverter::Impl {
     std::vector<uint32_t> colours;
     std::vector<uint32_t> mix;  // four channel sums per pixel
     std::vector<uint8_t> covers;
+    std::vector<uint8_t> full;  // all 255
 
     // The covers of a span after antialiasing and the mask; returns the span
     // cut to the mask's columns (len 0 when nothing is left).
@@ -201,10 +202,9 @@ void ScanConverter::render(const Surface& surface, const Paint* paints, int pain
             const uint32_t b = std::min(a, (acc[4 * k + 0] + 127) / 255);
             d->colours[size_t(k)] = (a << 24) | (r << 16) | (g << 8) | b;
         }
-        if (d->covers.size() < size_t(len)) d->covers.resize(size_t(len));
-        std::vector<uint8_t> full(size_t(len), 255);
+        if (d->full.size() < size_t(len)) d->full.resize(size_t(len), 255);
         const int x0 = x;
-        const uint8_t* cov = d->prepareCovers(surface, y, x, len, full.data(), true);
+        const uint8_t* cov = d->prepareCovers(surface, y, x, len, d->full.data(), true);
         if (len > 0) px::blendSpan(surface.row(y) + x, d->colours.data() + (x - x0), cov, len);
     }
 }

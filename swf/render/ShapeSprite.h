@@ -6,9 +6,12 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QTransform>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "swf/core/Geometry.h"
 
@@ -37,13 +40,52 @@ struct SpriteKey {
     friend bool operator==(const SpriteKey&, const SpriteKey&) = default;
 };
 
+// What a row of a shape image holds, so that blitting it skips the empty
+// corners and copies the opaque inside: pixels in [begin, end) are not all
+// transparent, those in [solidBegin, solidEnd) (the longest such run, inside
+// [begin, end); empty when none) are opaque.
+struct SpriteRow {
+    int begin = 0, end = 0;
+    int solidBegin = 0, solidEnd = 0;
+};
+
 struct ShapeSprite {
     SpriteKey key;
     QImage image;   // null until the shape has been drawn this way on two frames
     QPoint offset;  // image origin relative to the whole-pixel translation
     uint64_t firstSeen = 0;
     uint64_t lastUsed = 0;
+    std::vector<SpriteRow> rows;  // per image row (the compound back end's)
 };
+
+// The rows of a premultiplied image.
+inline std::vector<SpriteRow> measureSpriteRows(const QImage& image) {
+    std::vector<SpriteRow> rows(size_t(std::max(0, image.height())));
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        SpriteRow& r = rows[size_t(y)];
+        int b = 0, e = w;
+        while (b < w && p[b] == 0) ++b;
+        while (e > b && p[e - 1] == 0) --e;
+        r.begin = r.solidBegin = r.solidEnd = b;
+        r.end = e;
+        for (int x = b; x < e;) {
+            if ((p[x] >> 24) != 255) {
+                ++x;
+                continue;
+            }
+            int run = x;
+            while (run < e && (p[run] >> 24) == 255) ++run;
+            if (run - x > r.solidEnd - r.solidBegin) {
+                r.solidBegin = x;
+                r.solidEnd = run;
+            }
+            x = run;
+        }
+    }
+    return rows;
+}
 
 // The key for a shape-to-device transform, and its whole-pixel translation.
 inline SpriteKey spriteKey(const QTransform& xf, const ColorTransform& cx, uint8_t quality,
@@ -62,5 +104,18 @@ inline QTransform snapTranslation(const QTransform& xf) {
 }
 
 inline int64_t pixelCount(const QImage& image) { return int64_t(image.width()) * image.height(); }
+
+// The smallest rectangle holding every row's covered part.
+inline QRect coveredRect(const std::vector<SpriteRow>& rows) {
+    QRect r;
+    for (size_t y = 0; y < rows.size(); ++y)
+        if (rows[y].begin < rows[y].end) r |= QRect(rows[y].begin, int(y), rows[y].end - rows[y].begin, 1);
+    return r;
+}
+
+// Memory a kept image holds, its row table included.
+inline int64_t spriteBytes(const ShapeSprite& s) {
+    return pixelCount(s.image) * 4 + int64_t(s.rows.size() * sizeof(SpriteRow));
+}
 
 }  // namespace swf

@@ -1,6 +1,7 @@
 #include "swf/sound/MovieSound.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "swf/format/SoundTags.h"
 
@@ -14,7 +15,10 @@ size_t toMixFrames(uint32_t samples, const SoundDefinition& sound) {
 }  // namespace
 
 MovieSound::MovieSound(std::shared_ptr<const Movie> movie, std::shared_ptr<Mixer> mixer, double frameRate)
-    : movie_(std::move(movie)), mixer_(std::move(mixer)), stream_(movie_->timeline, frameRate, *mixer_) {}
+    : movie_(std::move(movie)),
+      mixer_(std::move(mixer)),
+      stream_(movie_->timeline, frameRate, *mixer_),
+      frameRate_(frameRate) {}
 
 MovieSound::~MovieSound() { stopAll(); }
 
@@ -85,11 +89,40 @@ size_t MovieSound::takeStreamFrames() { return paused_ ? 0 : stream_.takeDueFram
 double MovieSound::secondsToNextStreamFrame() const { return stream_.secondsToNextFrame(); }
 
 void MovieSound::keepStreamFed() {
-    if (!paused_) stream_.fill(kStreamAheadFrames);
+    if (paused_) return;
+    stream_.fill(kStreamAheadFrames);
+    for (auto& [clip, stream] : clipStreams_) stream.feeder->fill(kStreamAheadFrames);
+}
+
+void MovieSound::clipFramesEntered(const std::vector<ClipFrame>& frames) {
+    std::unordered_set<uint64_t> playing;
+    for (const ClipFrame& f : frames) {
+        if (paused_ || !f.timeline) continue;
+        auto it = clipStreams_.find(f.clip);
+        if (it == clipStreams_.end()) {
+            if (clipStreams_.size() >= kMaxClipStreams) continue;
+            ClipStream fresh{std::make_unique<StreamFeeder>(*f.timeline, frameRate_, *mixer_), f.frame};
+            it = clipStreams_.emplace(f.clip, std::move(fresh)).first;
+        }
+        playing.insert(f.clip);
+        ClipStream& stream = it->second;
+        const bool next = stream.feeder->running() && f.frame == stream.lastFrame + 1;
+        stream.lastFrame = f.frame;
+        if (next) continue;
+        // Its first frame, or a jump or a loop back: the stream restarts here.
+        if (stream.feeder->covers(f.frame)) {
+            stream.feeder->start(f.frame);
+            stream.feeder->fill(kStreamAheadFrames);
+        } else {
+            stream.feeder->stop();
+        }
+    }
+    std::erase_if(clipStreams_, [&](const auto& entry) { return !playing.count(entry.first); });
 }
 
 void MovieSound::pause() {
     paused_ = true;
+    clipStreams_.clear();
     mixer_->stopGroup(0);  // the timeline's event sounds; the stream keeps its place
     stream_.setPaused(true);
 }
@@ -101,6 +134,7 @@ void MovieSound::resume() {
 
 void MovieSound::stopAll() {
     stream_.stop();
+    clipStreams_.clear();
     mixer_->stopAll();  // one movie plays at a time: every voice is this movie's
     callbacks_.clear();
 }

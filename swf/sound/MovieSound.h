@@ -47,6 +47,18 @@ public:
     // Decodes a little more of the stream (call often while playing).
     void keepStreamFed();
 
+    // Clips with a sound stream of their own: the frames they entered by
+    // playing since the last call. Their streams play along (the picture does
+    // not follow them); a clip that entered no frame has stopped, and so does
+    // its stream.
+    struct ClipFrame {
+        uint64_t clip = 0;
+        const Timeline* timeline = nullptr;  // lives as long as the movie
+        uint32_t frame = 0;
+    };
+    static constexpr size_t kMaxClipStreams = 32;
+    void clipFramesEntered(const std::vector<ClipFrame>& frames);
+
     // StopPlay: event sounds stop, the stream pauses where it is. Play resumes it.
     void pause();
     void resume();
@@ -70,6 +82,12 @@ private:
     std::shared_ptr<Mixer> mixer_;
     SoundCache cache_;
     StreamFeeder stream_;
+    double frameRate_;
+    struct ClipStream {
+        std::unique_ptr<StreamFeeder> feeder;
+        uint32_t lastFrame = 0;
+    };
+    std::unordered_map<uint64_t, ClipStream> clipStreams_;
     bool paused_ = false;
     uint32_t nextGroup_ = 1;
     std::unordered_map<Mixer::VoiceId, std::function<void()>> callbacks_;

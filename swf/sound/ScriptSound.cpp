@@ -35,12 +35,18 @@ bool ScriptSound::loadMp3File(const std::string& path) {
     const std::streamoff size = in.tellg();
     if (size <= 0 || size > kMaxMp3Bytes) return false;
     in.seekg(0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+    return loadMp3Bytes(std::move(bytes));
+}
+
+bool ScriptSound::loadMp3Bytes(std::vector<uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > size_t(kMaxMp3Bytes)) return false;
     auto sound = std::make_shared<SoundDefinition>();
     sound->format.coding = SoundCoding::Mp3;
     sound->format.sampleRate = 44100;
     sound->format.stereo = true;
-    sound->data.resize(size_t(size));
-    if (!in.read(reinterpret_cast<char*>(sound->data.data()), size)) return false;
+    sound->data = std::move(bytes);
     auto pcm = owner_.cache().get(sound);
     if (pcm->empty()) return false;
     stop();

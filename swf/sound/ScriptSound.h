@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "swf/sound/MovieSound.h"
 
@@ -23,7 +24,10 @@ public:
     bool attachSound(const std::string& name);
     // Loads an MP3 file from disk as this object's sound; false when unreadable.
     bool loadMp3File(const std::string& path);
+    // The same for an MP3 file already read.
+    bool loadMp3Bytes(std::vector<uint8_t> bytes);
     bool hasSound() const { return sound_ != nullptr; }
+    bool isPlaying() const { return voice_ != 0; }
 
     // Plays from `offsetSeconds`, `loops` times; a running start of this object stops first.
     void start(double offsetSeconds = 0, int loops = 1);

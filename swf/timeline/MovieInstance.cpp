@@ -213,6 +213,9 @@ void MovieInstance::Impl::runFrame(TimelineState& tl, uint32_t index, bool deliv
         }
     }
     sink = outer;
+    if (deliverSounds && &tl != &root() && tl.timeline && tl.timeline->soundStream &&
+        clipStreamFrames.size() < kMaxQueuedSounds)
+        clipStreamFrames.push_back({tl.owner->handle, tl.timeline, index});
     frameEntered(tl, index, childEvents);
 }
 
@@ -399,6 +402,10 @@ std::vector<uint16_t> MovieInstance::takeStartedSounds() {
 }
 
 std::vector<StartSoundCommand> MovieInstance::takeSoundStarts() { return std::exchange(impl_->startedSounds, {}); }
+
+std::vector<MovieInstance::ClipStreamFrame> MovieInstance::takeClipStreamFrames() {
+    return std::exchange(impl_->clipStreamFrames, {});
+}
 std::vector<ScriptEvent> MovieInstance::takeScriptEvents() { return std::exchange(impl_->events, {}); }
 
 size_t MovieInstance::liveObjectCount() const { return impl_->registry.size() - 1; }

@@ -86,6 +86,15 @@ public:
     // The same, with everything each start command says (sound info, class name).
     std::vector<StartSoundCommand> takeSoundStarts();
 
+    // Frames that clips with a sound stream of their own entered since the
+    // last call by playing (the main timeline's stream is played apart).
+    struct ClipStreamFrame {
+        ObjectHandle clip;
+        const Timeline* timeline = nullptr;
+        uint32_t frame = 0;
+    };
+    std::vector<ClipStreamFrame> takeClipStreamFrames();
+
     // What scripts must run since the last call, in the order to run it.
     std::vector<ScriptEvent> takeScriptEvents();
 

@@ -24,6 +24,7 @@ struct MovieInstance::Impl {
     bool needsTicks = false;
     bool destroying = false;
     std::vector<StartSoundCommand> startedSounds;
+    std::vector<MovieInstance::ClipStreamFrame> clipStreamFrames;
     CharacterBindings bindings;  // ids redefined by the main timeline so far
     uint64_t bindingsSerial = 0;
     std::optional<bool> hasRebinds;

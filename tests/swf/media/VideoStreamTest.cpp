@@ -88,31 +88,38 @@ TEST_F(VideoStream, H263PicturesMatchFfmpegInOrderAndAfterJumps) {
     }
 }
 
+// Screen video and Screen video 2 packets FFmpeg encoded (into FLV, which it
+// can write for both), carried in VideoFrame tags.
 TEST_F(VideoStream, ScreenVideoPacketsFromFfmpegDrawLikeFfmpegsDecode) {
-    const std::string flv = path("screen.flv");
-    ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=" + std::to_string(kW) + "x" + std::to_string(kH) +
-                          ":rate=12 -frames:v 6 -c:v flashsv -f flv '" + flv + "'"));
-    const auto packets = flvVideoPackets(flv);
-    ASSERT_EQ(packets.size(), 6u);
-    const auto reference = ffmpegPictures(flv);
-    std::vector<Tag> tags{defineVideoStream(1, 6, kW, kH, swf::VideoCodec::ScreenVideo)};
-    for (uint16_t i = 0; i < packets.size(); ++i) {
-        Place p;
-        p.depth = 1;
-        p.ratio = i;
-        if (i == 0) p.characterId = 1;
-        else p.move = true;
-        tags.push_back(videoFrame(1, i, packets[i]));
-        tags.push_back(placeObject2(p));
-        tags.push_back(showFrame());
-    }
-    MovieBuilder mb;
-    mb.stageSizePixels(kW, kH).add(tags);
-    swf::MoviePlayer player;
-    ASSERT_TRUE(player.loadBytes(mb.build()).ok());
-    for (size_t f = 0; f < 6; ++f) {
-        if (f > 0) player.playFrames(1);
-        EXPECT_GT(psnr(render(player), reference[f]), 40) << "frame " << f;
+    const std::pair<const char*, swf::VideoCodec> codecs[] = {{"flashsv", swf::VideoCodec::ScreenVideo},
+                                                              {"flashsv2", swf::VideoCodec::ScreenVideo2}};
+    for (const auto& [encoder, codec] : codecs) {
+        SCOPED_TRACE(encoder);
+        const std::string flv = path("screen.flv");
+        ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=" + std::to_string(kW) + "x" + std::to_string(kH) +
+                              ":rate=12 -frames:v 6 -c:v " + std::string(encoder) + " -f flv '" + flv + "'"));
+        const auto packets = flvVideoPackets(flv);
+        ASSERT_EQ(packets.size(), 6u);
+        const auto reference = ffmpegPictures(flv);
+        std::vector<Tag> tags{defineVideoStream(1, 6, kW, kH, codec)};
+        for (uint16_t i = 0; i < packets.size(); ++i) {
+            Place p;
+            p.depth = 1;
+            p.ratio = i;
+            if (i == 0) p.characterId = 1;
+            else p.move = true;
+            tags.push_back(videoFrame(1, i, packets[i]));
+            tags.push_back(placeObject2(p));
+            tags.push_back(showFrame());
+        }
+        MovieBuilder mb;
+        mb.stageSizePixels(kW, kH).add(tags);
+        swf::MoviePlayer player;
+        ASSERT_TRUE(player.loadBytes(mb.build()).ok());
+        for (size_t f = 0; f < 6; ++f) {
+            if (f > 0) player.playFrames(1);
+            EXPECT_GT(psnr(render(player), reference[f]), 40) << "frame " << f;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/ScriptSound.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/support/SwfBuilderSound.h"
 #include "tests/swf/sound/AudioAnalysis.h"
 #include "tests/swf/sound/PlayerSoundHelpers.h"
@@ -115,6 +116,53 @@ TEST(EventSound, ScriptSoundAttachesByNameAndReportsCompletion) {
     run.run(kTick * 2, out);
     EXPECT_EQ(completions, 1);
     EXPECT_NEAR(sound.positionMs(), 100, 0.5);
+}
+
+// A movie's own script: `s = new Sound(); s.attachSound("beep"); s.setVolume(50);
+// s.onSoundComplete = function () { trace("done " + s.position); }; s.start(); stop();`
+// then, on a later frame it never reaches, nothing.
+TEST(EventSound, ScriptsSoundObjectsPlayThroughTheMixer) {
+    ActionAssembler a;
+    a.push("s", 0, "Sound").op(ActionOp::NewObject).setVariable();
+    a.push("beep", 1, "s").getVariable().push("attachSound").callMethod().op(ActionOp::Pop);
+    a.push(50, 1, "s").getVariable().push("setVolume").callMethod().op(ActionOp::Pop);
+    a.push("s").getVariable().push("onSoundComplete");
+    a.defineFunction("", {}, [](ActionAssembler& f) {
+        f.push("done ", "s").getVariable().push("position").getMember().op(ActionOp::Add2).trace();
+    });
+    a.setMember();
+    a.push(0, "s").getVariable().push("start").callMethod().op(ActionOp::Pop);
+    a.op(ActionOp::Stop);
+    auto player = load({toneSound(3, 4410), exportAssets({{3, "beep"}}), doAction(a.bytes()), showFrame(), showFrame()});
+    std::vector<std::string> trace;
+    player->setTraceSink([&](std::string_view line) { trace.emplace_back(line); });
+    PulledPlayer run(*player);
+    std::vector<int16_t> out;
+    run.run(kTick * 3, out);
+    // Half the tone's level while it plays, silence after; the movie stopped, yet the completion came.
+    EXPECT_NEAR(rms(channel(out, 0), 300, kTick - 300), 0.354 / 2, 0.02);
+    EXPECT_LT(rms(channel(out, 0), kTick + 300, 3 * kTick), 0.001);
+    EXPECT_EQ(trace, std::vector<std::string>{"done 100"});
+    EXPECT_FALSE(player->isPlaying());
+}
+
+// stopAllSounds() from a script silences timeline sounds and Sound objects alike.
+TEST(EventSound, ScriptsStopAllSoundsSilencesEverything) {
+    ActionAssembler first;
+    first.push("s", 0, "Sound").op(ActionOp::NewObject).setVariable();
+    first.push("beep", 1, "s").getVariable().push("attachSound").callMethod().op(ActionOp::Pop);
+    first.push(0, "s").getVariable().push("start").callMethod().op(ActionOp::Pop);
+    ActionAssembler second;
+    second.op(ActionOp::StopSounds).op(ActionOp::Stop);
+    swf::SoundInfo loop;
+    loop.loops = 10;
+    auto player = load({toneSound(3, 4410), exportAssets({{3, "beep"}}), startSound(3, loop), doAction(first.bytes()),
+                        showFrame(), doAction(second.bytes()), showFrame()});
+    PulledPlayer run(*player);
+    std::vector<int16_t> out;
+    run.run(kTick * 3, out);
+    EXPECT_GT(rms(channel(out, 0), 300, kTick - 300), 0.3);  // the two tones together
+    EXPECT_LT(rms(channel(out, 0), kTick + 300, 3 * kTick), 0.001);
 }
 
 TEST(EventSound, DecodedSoundsAreCachedWithinTheirBudget) {

@@ -152,3 +152,32 @@ TEST_F(FfmpegStream, StopPlayPausesTheStreamAndPlayResumesIt) {
     player.rewind();
     EXPECT_FALSE(player.mixer()->active());
 }
+
+// A clip with a stream of its own (blocks written here, PCM at 44.1 kHz, one
+// frame's worth each) is heard while it plays and falls silent when the main
+// timeline removes it.
+TEST(ClipStream, PlaysWhileTheClipPlaysAndStopsWithIt) {
+    constexpr double kFps = 10;
+    constexpr size_t kTick = size_t(swf::kMixRate / kFps);
+    const uint8_t format = soundFormatByte(swf::SoundCoding::PcmLittleEndian, 3, true, false);
+    std::vector<Tag> sprite{soundStreamHead(format, uint16_t(kTick))};
+    const auto tone = sineSamples(1000, 44100, kTick * 8, 1, 0.5);
+    for (size_t f = 0; f < 8; ++f) {
+        const std::vector<int16_t> block(tone.begin() + long(f * kTick), tone.begin() + long((f + 1) * kTick));
+        sprite.push_back(soundStreamBlock(pcm16Bytes(block)));
+        sprite.push_back(showFrame());
+    }
+    Place place;
+    place.characterId = 5;
+    MovieBuilder mb;
+    mb.frameRate(kFps).add({defineSprite(5, sprite), placeObject2(place), showFrame(), showFrame(), removeObject2(1),
+                            showFrame(), showFrame()});
+    swf::MoviePlayer player;
+    ASSERT_TRUE(player.loadBytes(mb.build()).ok());
+    PulledPlayer run(player);
+    std::vector<int16_t> out;
+    run.run(kTick * 4, out);
+    const auto left = channel(out, 0);
+    EXPECT_NEAR(rms(left, 300, 2 * kTick - 300), 0.354, 0.02);
+    EXPECT_LT(rms(left, 2 * kTick + 300, 4 * kTick), 0.001);
+}
