@@ -98,6 +98,17 @@ public:
     bool hitTestPoint(script::ClipHandle clip, double x, double y, bool shapeFlag) override;
     bool hitTestClip(script::ClipHandle clip, script::ClipHandle other) override;
     script::HostRect bounds(script::ClipHandle clip, script::ClipHandle space) override;
+    // SWF 8 display properties (ScriptHostDisplay.cpp).
+    std::vector<Filter> filters(script::ClipHandle clip) override;
+    void setFilters(script::ClipHandle clip, std::vector<Filter> filters) override;
+    BlendMode blendMode(script::ClipHandle clip) override;
+    void setBlendMode(script::ClipHandle clip, BlendMode mode) override;
+    bool cacheAsBitmap(script::ClipHandle clip) override;
+    void setCacheAsBitmap(script::ClipHandle clip, bool on) override;
+    std::optional<uint32_t> opaqueBackground(script::ClipHandle clip) override;
+    void setOpaqueBackground(script::ClipHandle clip, std::optional<uint32_t> rgb) override;
+    std::optional<script::HostRect> scrollRect(script::ClipHandle clip) override;
+    void setScrollRect(script::ClipHandle clip, std::optional<script::HostRect> rect) override;
     script::HostPoint localToGlobal(script::ClipHandle clip, script::HostPoint p) override;
     script::HostPoint globalToLocal(script::ClipHandle clip, script::HostPoint p) override;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "swf/render/PixelOps.h"
+#include "swf/render/effects/LayerLimits.h"
 #include "swf/text/EditText.h"
 #include "swf/text/StaticText.h"
 
@@ -26,7 +27,8 @@ const LayerParams& paramsOf(const PlannedItem& p) {
 
 }  // namespace
 
-void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRect& clip) {
+void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRect& clip, size_t begin,
+                        size_t end) {
     Surface surf = target;
     surf.clip = clip & target.clip;
     surf.mask = nullptr;
@@ -49,11 +51,14 @@ void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRec
         LayerLevel level = std::move(layers.back());
         layers.pop_back();
         surf = level.below;
+        level.buffer.enclosed = !layers.empty();
         if (!level.buffer.image.isNull())
             compositor_(*level.params, level.buffer, surf, surf.clip, surf.mask);
     };
 
-    for (const PlannedItem& p : plan.items) {
+    end = std::min(end, plan.items.size());
+    for (size_t i = begin; i < end; ++i) {
+        const PlannedItem& p = plan.items[i];
         const bool collecting = !masks.empty() && masks.back()->collecting;
         switch (p.kind) {
         case Kind::BeginMask: {
@@ -91,10 +96,19 @@ void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRec
             break;
         case Kind::BeginLayer: {
             if (collecting) break;
+            if (p.layerWhole) {  // drawn and filtered already: composite it and skip its content
+                if (p.layerImage && !surf.clip.isEmpty() && p.box.intersects(surf.clip)) {
+                    LayerBuffer layer = *p.layerImage;
+                    layer.enclosed = !layers.empty();
+                    compositor_(paramsOf(p), layer, surf, surf.clip, surf.mask);
+                }
+                i = std::max(i, p.layerEnd);
+                break;
+            }
             LayerLevel level{{}, surf, &paramsOf(p)};
             const QRect rect = p.area & surf.clip;
             Surface inner;
-            if (!rect.isEmpty()) {
+            if (!rect.isEmpty() && effects::layerSizeAllowed(rect.width(), rect.height())) {
                 level.buffer.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
                 level.buffer.image.fill(0);
                 level.buffer.origin = rect.topLeft();

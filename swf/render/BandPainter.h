@@ -36,7 +36,11 @@ public:
     BandPainter(ScanConverter& converter, const TextAccess& text, const LayerCompositor& compositor)
         : sc_(converter), text_(text), compositor_(compositor) {}
 
-    void paint(const FramePlan& plan, const Surface& target, const QRect& clip);
+    void paint(const FramePlan& plan, const Surface& target, const QRect& clip) {
+        paint(plan, target, clip, 0, plan.items.size());
+    }
+    // Only the items [begin, end) (the content of a layer drawn whole).
+    void paint(const FramePlan& plan, const Surface& target, const QRect& clip, size_t begin, size_t end);
 
 private:
     void drawShape(const PlannedItem& p, const Surface& s, bool antialias);

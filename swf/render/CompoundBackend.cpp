@@ -6,6 +6,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <list>
 #include <unordered_map>
@@ -15,10 +16,13 @@
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
 #include "swf/render/FrameDiff.h"
+#include "swf/render/LayerCache.h"
+#include "swf/render/LayerEffects.h"
 #include "swf/render/LinePen.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
 #include "swf/text/EditTextView.h"
+#include "swf/render/effects/LayerLimits.h"
 
 namespace swf {
 namespace {
@@ -38,6 +42,8 @@ constexpr size_t kSpritesPerShape = 8;
 constexpr size_t kPaintSetsPerShape = 4;
 // An area is split into two bands drawn on two threads from this size on.
 constexpr int64_t kMinBandSplitPixels = 64 * 1024;
+// Finished layers kept for reuse on the next frames.
+constexpr int64_t kLayerByteBudget = 64ll * 1024 * 1024;
 
 QRect deviceBox(const QRectF& r, const QRect& target) {
     // Clamped before converting: hostile matrices give huge coordinates.
@@ -58,10 +64,12 @@ public:
         glyphs_.clear();
         tints_.clear();
         spriteBytes_ = 0;
+        layers_.clear();
         haveLast_ = false;
     }
+    LayerStats layerStats() const override { return layerStats_; }
     int64_t cacheBytes() const override {
-        int64_t n = spriteBytes_;
+        int64_t n = spriteBytes_ + layers_.bytes();
         for (const auto& [key, e] : shapes_) n += e.raster.bytes + e.paintBytes;
         return n;
     }
@@ -90,6 +98,17 @@ private:
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
     void makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole);
     void paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background);
+    LayerCompositor compositor() const;
+    // Layers drawn whole: where each lands and the key of its picture.
+    struct WholeLayer {
+        QRect rect;     // device pixels of the content drawn into it
+        QPoint anchor;  // the pixel of the object's origin
+        uint64_t key = 0;
+        effects::FilterScale scale;
+    };
+    void prerenderLayers(const std::vector<QRect>& areas, const QRect& target);
+    std::optional<WholeLayer> planWholeLayer(size_t begin, const QRect& target);
+    void drawWholeLayer(size_t begin, const WholeLayer& w);
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
@@ -100,6 +119,8 @@ private:
     int64_t spriteBytes_ = 0;
     bool spriteBudgetHit_ = false;
     uint64_t frame_ = 0;
+    LayerCache layers_{kLayerByteBudget};
+    LayerStats layerStats_;
 
     // This frame.
     const RenderContext* ctx_ = nullptr;
@@ -233,7 +254,10 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             extra = item.videoFrame;
             break;
         case Kind::BeginLayer:
-            content = item.layer.get();
+            // Compared by value: the display list makes new parameters every frame.
+            extra = item.layer ? layerParamsHash(*item.layer) : 0;
+            p.layerWhole = item.layer && !p.inMaskGeometry &&
+                           (!item.layer->filters.empty() || item.layer->cacheAsBitmap);
             if (item.layer && !item.layer->bounds.empty()) {
                 const Rect& b = item.layer->bounds;
                 p.area = deviceBox(stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-1, -1, 1, 1),
@@ -254,6 +278,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             plan_.items[open.back().index].box = open.back().box;
             p.box = open.back().box;
             stamps_[open.back().index].box = open.back().box;
+            plan_.items[open.back().index].layerEnd = index;
             open.pop_back();
         };
         switch (item.kind) {
@@ -281,6 +306,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
     }
     for (const Open& o : open) {  // unclosed brackets hold everything after them
         plan_.items[o.index].box = o.box;
+        plan_.items[o.index].layerEnd = plan_.items.size();
         stamps_[o.index].box = o.box;
     }
 }
@@ -384,10 +410,138 @@ void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
     }
 }
 
+LayerCompositor CompoundBackend::compositor() const {
+    return ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerEffects);
+}
+
+namespace {
+
+uint64_t hashNumber(uint64_t h, double v) { return mix(h, std::bit_cast<uint64_t>(v + 0.0)); }
+
+uint64_t hashColor(uint64_t h, const ColorTransform& c) {
+    for (float v : {c.rMul, c.gMul, c.bMul, c.aMul, c.rAdd, c.gAdd, c.bAdd, c.aAdd}) h = hashNumber(h, v);
+    return h;
+}
+
+// The parameters without where the layer is: moving it does not change its picture.
+uint64_t placeFreeHash(const LayerParams& params) {
+    LayerParams q = params;
+    q.bounds = q.contentBounds = Rect{};
+    q.matrix.tx = q.matrix.ty = 0;
+    return layerParamsHash(q);
+}
+
+}  // namespace
+
+// Layers drawn whole are drawn here, before the bands, inner ones first; the
+// bands only composite them. Every one on screen keeps its cached picture
+// alive; those in a changed area take it from the cache or are drawn.
+void CompoundBackend::prerenderLayers(const std::vector<QRect>& areas, const QRect& target) {
+    std::vector<std::optional<WholeLayer>> planned(plan_.items.size());
+    std::vector<size_t> needed;
+    size_t neededUntil = 0;  // the end of the outermost needed layer: all inside it are needed too
+    for (size_t i = 0; i < plan_.items.size(); ++i) {
+        const PlannedItem& p = plan_.items[i];
+        if (p.kind != Kind::BeginLayer || !p.layerWhole) continue;
+        planned[i] = planWholeLayer(i, target);
+        if (planned[i]) layers_.touch(planned[i]->key, frame_);
+        if (i < neededUntil ||
+            std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); })) {
+            needed.push_back(i);
+            neededUntil = std::max(neededUntil, p.layerEnd);
+        }
+    }
+    // Inner layers first.
+    std::stable_sort(needed.begin(), needed.end(),
+                     [&](size_t a, size_t b) { return plan_.items[a].layerEnd < plan_.items[b].layerEnd; });
+    for (size_t i : needed)
+        if (planned[i]) drawWholeLayer(i, *planned[i]);
+}
+
+std::optional<CompoundBackend::WholeLayer> CompoundBackend::planWholeLayer(size_t begin, const QRect& target) {
+    const PlannedItem& p = plan_.items[begin];
+    const LayerParams& params = *p.item->layer;
+    const size_t end = std::min(p.layerEnd, plan_.items.size());
+    const QTransform& stage = plan_.stageToDevice;
+    // Content box on the device, unclipped (within reason: hostile matrices).
+    QRectF content = p.area;
+    if (!params.contentBounds.empty()) {
+        const Rect& b = params.contentBounds;
+        content = stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-2, -2, 2, 2);
+    }
+    const double far = 2.0 * effects::kMaxLayerSide;
+    content = content.intersected(QRectF(target).adjusted(-far, -far, far, far));
+    const QRect box = content.toAlignedRect();
+    WholeLayer w;
+    w.scale = layerFilterScale(params, ctx_->stageToPixels);
+    const auto planned = effects::planLayer({box.x(), box.y(), box.width(), box.height()}, params.filters, w.scale,
+                                            {target.x(), target.y(), target.width(), target.height()});
+    if (!planned) return std::nullopt;  // nothing shows, or the layer is too large: skipped
+    w.rect = QRect(planned->content.x, planned->content.y, planned->content.width, planned->content.height);
+
+    // The picture depends on the content relative to the object's origin, on
+    // where that origin falls within its pixel and on how the layer is cut.
+    const QPointF anchor = stage.map(QPointF(params.matrix.tx, params.matrix.ty));
+    w.anchor = QPoint(int(std::floor(std::clamp(anchor.x(), -1e9, 1e9))), int(std::floor(std::clamp(anchor.y(), -1e9, 1e9))));
+    uint64_t key = mix(placeFreeHash(params), uint64_t(ctx_->quality));
+    for (double v : {stage.m11(), stage.m12(), stage.m21(), stage.m22()}) key = hashNumber(key, v);
+    key = mix(key, uint64_t(std::llround((anchor.x() - w.anchor.x()) * 64)));
+    key = mix(key, uint64_t(std::llround((anchor.y() - w.anchor.y()) * 64)));
+    key = mix(key, uint64_t(uint32_t(w.rect.x() - w.anchor.x())) | uint64_t(uint32_t(w.rect.y() - w.anchor.y())) << 32);
+    key = mix(key, uint64_t(uint32_t(w.rect.width())) | uint64_t(uint32_t(w.rect.height())) << 32);
+    for (size_t k = begin + 1; k < end; ++k) {
+        const ItemStamp& s = stamps_[k];
+        const DrawItem& item = *plan_.items[k].item;
+        key = mix(key, uint64_t(s.kind) | uint64_t(plan_.items[k].inMaskGeometry) << 8);
+        key = mix(key, reinterpret_cast<uintptr_t>(s.content));
+        key = mix(key, item.kind == Kind::BeginLayer && item.layer ? placeFreeHash(*item.layer) : s.extra);
+        for (double v : {s.matrix.a, s.matrix.b, s.matrix.c, s.matrix.d, s.matrix.tx - params.matrix.tx,
+                         s.matrix.ty - params.matrix.ty})
+            key = hashNumber(key, v);
+        key = hashColor(key, s.cx);
+    }
+    w.key = key;
+    return w;
+}
+
+void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
+    PlannedItem& p = plan_.items[begin];
+    if (auto cached = layers_.find(w.key, frame_)) {
+        auto layer = std::make_shared<LayerBuffer>(*cached);
+        layer->origin += w.anchor;
+        p.layerImage = std::move(layer);
+        ++layerStats_.reused;
+        return;
+    }
+    const size_t end = std::min(p.layerEnd, plan_.items.size());
+    QImage image(w.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    image.fill(0);
+    for (size_t k = begin + 1; k < end; ++k) {
+        PlannedItem& q = plan_.items[k];
+        if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
+    }
+    Surface surface;
+    surface.bits = reinterpret_cast<uint32_t*>(image.bits());
+    surface.stride = int(image.bytesPerLine() / 4);
+    surface.rect = surface.clip = w.rect;
+    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
+    const LayerCompositor compositor = this->compositor();
+    BandPainter(converters_[0], text, compositor).paint(plan_, surface, w.rect, begin + 1, end);
+
+    const LayerBuffer drawn{std::move(image), w.rect.topLeft(), false, false, w.scale};
+    auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn));
+    auto kept = std::make_shared<LayerBuffer>(*layer);
+    kept->origin -= w.anchor;
+    layers_.store(w.key, std::move(kept), frame_);
+    p.layerImage = std::move(layer);
+    ++layerStats_.drawn;
+}
+
 void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
     const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
     const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
-    const LayerCompositor compositor = ctx_->compositor ? ctx_->compositor : LayerCompositor(compositeLayerNormal);
+    const LayerCompositor compositor = this->compositor();
     QThreadPool* pool = QThreadPool::globalInstance();
     for (const QRect& area : areas) {
         for (int y = area.top(); y <= area.bottom(); ++y) std::fill_n(surface.row(y) + area.left(), area.width(), bg);
@@ -429,6 +583,7 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
                       lastBackground_ == list.background;
     changed = same ? changedAreas(lastStamps_, stamps_, bounds) : std::vector<QRect>{bounds};
     completePlan(changed);
+    prerenderLayers(changed, bounds);
 
     Surface surface;
     surface.bits = reinterpret_cast<uint32_t*>(bits);
@@ -443,12 +598,16 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
     lastMapping_ = context.stageToPixels;
     lastQuality_ = context.quality;
     lastBackground_ = list.background;
-    for (PlannedItem& p : plan_.items) p.paints.reset();  // let replaced paint sets go
+    for (PlannedItem& p : plan_.items) {  // let replaced paint sets and layers go
+        p.paints.reset();
+        p.layerImage.reset();
+    }
     ctx_ = nullptr;
     endFrame();
 }
 
 void CompoundBackend::endFrame() {
+    layers_.sweep(frame_);
     const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
     spriteBudgetHit_ = false;
     int64_t bytes = 0;

@@ -19,11 +19,18 @@ struct EditTextView;  // swf/text/EditText.h
 
 // How a layer joins what lies below it: opacity, blend mode, then filters.
 struct LayerParams {
-    Rect bounds;           // stage twips the layer may cover; empty: the whole view
+    Rect bounds;           // stage twips the layer may cover, filters' spread included; empty: the whole view
+    Rect contentBounds;    // stage twips of what the layer holds, before filters; empty: unknown
+    Matrix matrix;         // the object's space to the stage: filter amounts scale with it
     float opacity = 1;
     BlendMode blendMode = BlendMode::Normal;
     std::vector<Filter> filters;  // applied in order (swf/render/effects)
+    bool cacheAsBitmap = false;   // kept as a picture and reused while nothing in it changes
+    friend bool operator==(const LayerParams&, const LayerParams&) = default;
 };
+
+// A summary of what a layer bracket does, for telling frames apart.
+uint64_t layerParamsHash(const LayerParams& params);
 
 struct DrawItem {
     enum class Kind : uint8_t {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "swf/render/DrawList.h"
+#include "swf/render/Layer.h"
 #include "swf/render/ShapeRaster.h"
 #include "swf/render/ShapeSprite.h"
 
@@ -29,6 +30,13 @@ struct PlannedItem {
     const QImage* sprite = nullptr;    // drawn by copying this image to spriteAt
     const std::vector<SpriteRow>* spriteRows = nullptr;  // its rows, one per image row
     QPoint spriteAt;
+    // BeginLayer: index of its EndLayer (the list's size when unclosed).
+    size_t layerEnd = 0;
+    // BeginLayer drawn whole ahead of the bands (filters read across band
+    // edges; cacheAsBitmap keeps the picture): `layerImage` is the finished
+    // layer, filters applied, and a null one means nothing shows.
+    bool layerWhole = false;
+    std::shared_ptr<const LayerBuffer> layerImage;
 };
 
 struct FramePlan {

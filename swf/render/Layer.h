@@ -10,6 +10,7 @@
 
 #include "swf/render/DrawList.h"
 #include "swf/render/Surface.h"
+#include "swf/render/effects/FilterScale.h"
 
 namespace swf {
 
@@ -18,6 +19,9 @@ namespace swf {
 struct LayerBuffer {
     QImage image;
     QPoint origin;
+    bool filtered = false;             // the filters already ran (layers drawn whole ahead of the bands)
+    bool enclosed = false;             // composited into another layer: Alpha and Erase act only there
+    effects::FilterScale filterScale;  // device pixels per pixel of the object
 };
 
 // Composites `layer` onto `target` (the pixels below, premultiplied) within

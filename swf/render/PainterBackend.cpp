@@ -5,11 +5,13 @@
 #include <QThread>
 #include <QThreadPool>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "swf/media/BitmapCache.h"
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
+#include "swf/render/LayerEffects.h"
 #include "swf/render/LinePen.h"
 #include "swf/render/ShapeGeometry.h"
 #include "swf/render/ShapeSprite.h"
@@ -370,6 +372,59 @@ void PainterBackend::renderHere(const DrawList& list, const RenderContext& conte
     };
     std::vector<MaskLevel> masks;
     int nestedInGeometry = 0;
+    // Layers: each drawn into an image the size of the target with a painter
+    // of its own, then cut to its content, filtered and composited down.
+    struct LayerLevel {
+        const DrawItem* item;
+        std::unique_ptr<QImage> image;  // the painter keeps its address
+        std::unique_ptr<QPainter> painter;
+        QPainter* below;
+    };
+    std::vector<LayerLevel> layers;
+    const LayerCompositor compositor = context.compositor ? context.compositor : LayerCompositor(compositeLayerEffects);
+    auto finishLayer = [&] {
+        LayerLevel level = std::move(layers.back());
+        layers.pop_back();
+        level.painter->end();
+        d.painter = level.below;
+        QImage& below = layers.empty() ? target : *layers.back().image;
+        static const LayerParams plain;
+        const LayerParams& params = level.item->layer ? *level.item->layer : plain;
+        QRect content = level.image->rect();
+        const Rect& b = params.contentBounds.empty() ? params.bounds : params.contentBounds;
+        if (!b.empty())
+            content &= d.stageToDevice.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height()))
+                           .adjusted(-2, -2, 2, 2)
+                           .intersected(QRectF(level.image->rect()))
+                           .toAlignedRect();
+        if (content.isEmpty()) return;
+        LayerBuffer buffer{level.image->copy(content), content.topLeft(), false, !layers.empty(),
+                           layerFilterScale(params, context.stageToPixels)};
+        buffer = filterLayer(params, buffer);
+        const QRect region = params.blendMode == BlendMode::Alpha
+                                 ? below.rect()
+                                 : QRect(buffer.origin, buffer.image.size()) & below.rect();
+        if (region.isEmpty()) return;
+        auto surfaceOf = [](QImage& image, const QRect& rect) {
+            Surface s;
+            s.bits = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image.constBits()));
+            s.stride = int(image.bytesPerLine() / 4);
+            s.rect = s.clip = rect;
+            return s;
+        };
+        if (!d.painter->hasClipping()) {  // straight into the pixels below
+            compositor(params, buffer, surfaceOf(below, below.rect()), region, nullptr);
+            return;
+        }
+        // Under a mask: composite into a copy, then copy that back through the clip.
+        QImage part = below.copy(region);
+        compositor(params, buffer, surfaceOf(part, region), region, nullptr);
+        d.painter->save();
+        d.painter->resetTransform();
+        d.painter->setCompositionMode(QPainter::CompositionMode_Source);
+        d.painter->drawImage(region.topLeft(), part);
+        d.painter->restore();
+    };
     for (const DrawItem& item : list.items) {
         const bool collecting = !masks.empty() && masks.back().collecting;
         switch (item.kind) {
@@ -380,18 +435,30 @@ void PainterBackend::renderHere(const DrawList& list, const RenderContext& conte
         case DrawItem::Kind::EndMaskShapes:
             if (collecting && nestedInGeometry == 0) {
                 masks.back().collecting = false;
-                painter.save();
-                painter.resetTransform();
-                painter.setClipPath(masks.back().geometry, Qt::IntersectClip);
+                d.painter->save();
+                d.painter->resetTransform();
+                d.painter->setClipPath(masks.back().geometry, Qt::IntersectClip);
             }
             break;
         case DrawItem::Kind::PopMask:
             if (collecting && nestedInGeometry > 0) {
                 --nestedInGeometry;
             } else if (!masks.empty()) {
-                if (!masks.back().collecting) painter.restore();
+                if (!masks.back().collecting) d.painter->restore();
                 masks.pop_back();
             }
+            break;
+        case DrawItem::Kind::BeginLayer:
+            if (collecting) break;
+            layers.push_back({&item, std::make_unique<QImage>(target.size(), QImage::Format_ARGB32_Premultiplied),
+                              nullptr, d.painter});
+            layers.back().image->fill(0);
+            layers.back().painter = std::make_unique<QPainter>(layers.back().image.get());
+            layers.back().painter->setRenderHint(QPainter::Antialiasing, context.quality != Quality::Low);
+            d.painter = layers.back().painter.get();
+            break;
+        case DrawItem::Kind::EndLayer:
+            if (!collecting && !layers.empty()) finishLayer();
             break;
         default:
             if (collecting) masks.back().geometry = PainterImpl::unite(masks.back().geometry, d.outline(item));
@@ -399,6 +466,7 @@ void PainterBackend::renderHere(const DrawList& list, const RenderContext& conte
             break;
         }
     }
+    while (!layers.empty()) finishLayer();
     painter.end();
     d.painter = nullptr;
     d.ctx = nullptr;

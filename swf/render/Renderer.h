@@ -37,11 +37,18 @@ struct RenderContext {
     bool incremental = false;
     // Threads drawing horizontal bands of the frame (1 or 2).
     int threads = 2;
-    // Puts finished layers onto what lies below; empty: compositeLayerNormal.
+    // Puts finished layers onto what lies below; empty: compositeLayerEffects
+    // (filters, then the blend mode).
     LayerCompositor compositor;
 };
 
 enum class RendererKind : uint8_t { Compound, Painter };
+
+// Layers drawn whole (filters, cacheAsBitmap) since the renderer was made.
+struct LayerStats {
+    uint64_t drawn = 0;   // drawn and filtered
+    uint64_t reused = 0;  // taken from the last frames unchanged
+};
 
 class RenderBackend {
 public:
@@ -52,6 +59,7 @@ public:
     virtual void clearCache() = 0;
     // Bytes held in caches (shape images, gradient tables, paints).
     virtual int64_t cacheBytes() const = 0;
+    virtual LayerStats layerStats() const { return {}; }
 };
 
 class Renderer {
@@ -71,6 +79,7 @@ public:
     // Forgets cached tessellations and images (call when a movie is replaced).
     void clearCache();
     int64_t cacheBytes() const { return backend_->cacheBytes(); }
+    LayerStats layerStats() const { return backend_->layerStats(); }
     RendererKind kind() const { return kind_; }
 
 private:

@@ -141,6 +141,19 @@ public:
     virtual bool hitTestPoint(ClipHandle clip, double x, double y, bool shapeFlag) = 0;  // stage coords
     virtual bool hitTestClip(ClipHandle clip, ClipHandle other) = 0;
     virtual HostRect bounds(ClipHandle clip, ClipHandle space) = 0;  // in the space of `space`
+
+    // SWF 8 display properties of a clip. Colours are 0xRRGGBB; the scroll
+    // rectangle is in the clip's own pixels.
+    virtual std::vector<Filter> filters(ClipHandle) { return {}; }
+    virtual void setFilters(ClipHandle, std::vector<Filter>) {}
+    virtual BlendMode blendMode(ClipHandle) { return BlendMode::Normal; }
+    virtual void setBlendMode(ClipHandle, BlendMode) {}
+    virtual bool cacheAsBitmap(ClipHandle) { return false; }
+    virtual void setCacheAsBitmap(ClipHandle, bool) {}
+    virtual std::optional<uint32_t> opaqueBackground(ClipHandle) { return std::nullopt; }
+    virtual void setOpaqueBackground(ClipHandle, std::optional<uint32_t>) {}
+    virtual std::optional<HostRect> scrollRect(ClipHandle) { return std::nullopt; }
+    virtual void setScrollRect(ClipHandle, std::optional<HostRect>) {}
     virtual HostPoint localToGlobal(ClipHandle clip, HostPoint p) = 0;
     virtual HostPoint globalToLocal(ClipHandle clip, HostPoint p) = 0;
 

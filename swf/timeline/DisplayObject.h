@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -104,6 +105,18 @@ struct DisplayObject {
     // changes so the renderer's caches keyed by shape pointer stay valid.
     std::shared_ptr<const ShapeDefinition> morphShape;
     uint16_t morphRatio = 0;
+
+    // Set by scripts: the clip shows this rectangle of its content (twips of
+    // its own space) at its origin, cut to it.
+    std::optional<Rect> scrollRect;
+    // Shapes the display list made for this object (opaque background, the
+    // scrollRect's cut, the nine-slice mapped shape), kept while unchanged so
+    // the renderer's caches keyed by shape stay valid.
+    struct MadeShape {
+        std::shared_ptr<const ShapeDefinition> shape;
+        uint64_t key = 0;
+    };
+    MadeShape backgroundShape, scrollShape, slicedShape;
 
     bool isClip() const { return sprite != nullptr; }
 

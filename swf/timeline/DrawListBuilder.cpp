@@ -1,8 +1,14 @@
 #include "swf/timeline/DrawListBuilder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <variant>
 
+#include "swf/core/MatrixInverse.h"
+#include "swf/render/effects/FilterSpread.h"
+#include "swf/render/effects/NineSlice.h"
+#include "swf/timeline/ItemBounds.h"
 #include "swf/timeline/ShapeDrawing.h"
 #include "swf/timeline/TextFieldState.h"
 
@@ -56,8 +62,124 @@ void DrawListBuilder::addChildren(TimelineState& timeline, const Matrix& matrix,
 
 void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatrix,
                                 const ColorTransform& parentColor, bool maskGeometry) {
-    const Matrix matrix = parentMatrix * object.placement.matrix;
-    const ColorTransform color = parentColor * object.placement.colorTransform;
+    const Placement& placement = object.placement;
+    const Matrix matrix = parentMatrix * placement.matrix;
+    ColorTransform color = parentColor * placement.colorTransform;
+    // scrollRect: the rectangle's top-left corner of the content shows at the clip's origin.
+    const bool scrolled = object.sprite && object.scrollRect && !object.scrollRect->empty();
+    const Matrix contentMatrix =
+        scrolled ? matrix * Matrix::translate(-object.scrollRect->xMin, -object.scrollRect->yMin) : matrix;
+    if (maskGeometry) {
+        addContent(object, contentMatrix, color, true);
+        return;
+    }
+    const OpenLayer layer =
+        beginObjectLayer({&placement.filters, placement.blendMode, placement.cacheAsBitmap}, color);
+    size_t backgroundSlot = SIZE_MAX;
+    if (placement.opaqueBackground) {
+        backgroundSlot = out_.size();
+        push(DrawItem::Kind::Shape);  // filled in once the bounds are known
+    }
+    if (scrolled) {
+        const Rect cut{0, object.scrollRect->width(), 0, object.scrollRect->height()};
+        const uint64_t key = uint64_t(uint32_t(cut.xMax)) << 32 | uint32_t(cut.yMax);
+        if (!object.scrollShape.shape || object.scrollShape.key != key)
+            object.scrollShape = {rectangleShape(cut, Rgba{0, 0, 0, 255}), key};
+        push(DrawItem::Kind::BeginMask);
+        DrawItem& mask = out_.emplace_back();
+        mask.shape = object.scrollShape.shape;
+        mask.matrix = matrix;
+        push(DrawItem::Kind::EndMaskShapes);
+    }
+    addContent(object, contentMatrix, color, false);
+    if (scrolled) push(DrawItem::Kind::PopMask);
+    if (backgroundSlot != SIZE_MAX) addOpaqueBackground(object, backgroundSlot, matrix);
+    endObjectLayer(layer, matrix);
+}
+
+DrawListBuilder::OpenLayer DrawListBuilder::beginObjectLayer(const LayerLook& look, ColorTransform& color) {
+    const bool filtered = look.filters && !look.filters->empty();
+    if (!filtered && look.blendMode == BlendMode::Normal && !look.cacheAsBitmap) return {};
+    OpenLayer open;
+    open.begin = out_.size();
+    open.look = look;
+    // The layer fades as a whole (an object's shadow fades with it).
+    if (color.aAdd == 0 && color.aMul >= 0 && color.aMul <= 1) {
+        open.opacity = color.aMul;
+        color.aMul = 1;
+    }
+    push(DrawItem::Kind::BeginLayer);
+    return open;
+}
+
+void DrawListBuilder::endObjectLayer(const OpenLayer& open, const Matrix& matrix) {
+    if (open.begin == SIZE_MAX || open.begin >= out_.size()) return;
+    const Rect content = itemsBounds(out_, open.begin + 1, out_.size());
+    if (content.empty()) {  // nothing drawn: no layer either
+        out_.resize(open.begin);
+        return;
+    }
+    auto params = std::make_shared<LayerParams>();
+    params->contentBounds = content;
+    params->matrix = matrix;
+    params->opacity = open.opacity;
+    params->blendMode = open.look.blendMode;
+    if (open.look.filters) params->filters = *open.look.filters;
+    params->cacheAsBitmap = open.look.cacheAsBitmap;
+    // The filters' spread in stage pixels (object pixels scaled by the matrix), as twips.
+    const Matrix toStagePixels{matrix.a / kTwipsPerPixel, matrix.b / kTwipsPerPixel,
+                               matrix.c / kTwipsPerPixel, matrix.d / kTwipsPerPixel, 0, 0};
+    const effects::Spread spread = effects::filterSpread(params->filters, effects::filterScaleFor(toStagePixels));
+    auto grow = [](int32_t v, int64_t by) { return int32_t(std::clamp<int64_t>(v + by, INT32_MIN / 2, INT32_MAX / 2)); };
+    const int64_t margin = kTwipsPerPixel;  // rounding of the spread
+    params->bounds = {grow(content.xMin, -(spread.left * int64_t(kTwipsPerPixel) + margin)),
+                      grow(content.xMax, spread.right * int64_t(kTwipsPerPixel) + margin),
+                      grow(content.yMin, -(spread.top * int64_t(kTwipsPerPixel) + margin)),
+                      grow(content.yMax, spread.bottom * int64_t(kTwipsPerPixel) + margin)};
+    DrawItem& begin = out_[open.begin];
+    begin.matrix = matrix;
+    begin.layer = std::move(params);
+    push(DrawItem::Kind::EndLayer);
+}
+
+void DrawListBuilder::addOpaqueBackground(DisplayObject& object, size_t slot, const Matrix& matrix) {
+    const auto toLocal = inverted(matrix);
+    const Rect bounds = toLocal ? itemsBounds(out_, slot + 1, out_.size(), *toLocal) : Rect{};
+    if (bounds.empty()) return;  // the slot stays an empty shape item, which draws nothing
+    Rgba color = *object.placement.opaqueBackground;
+    color.a = 255;  // the player draws it opaque
+    const uint64_t key = (uint64_t(uint32_t(bounds.xMin)) * 31 + uint32_t(bounds.xMax)) * 1000003 +
+                         (uint64_t(uint32_t(bounds.yMin)) * 31 + uint32_t(bounds.yMax)) * 7919 +
+                         (uint64_t(color.r) << 16 | uint64_t(color.g) << 8 | color.b);
+    if (!object.backgroundShape.shape || object.backgroundShape.key != key)
+        object.backgroundShape = {rectangleShape(bounds, color), key};
+    DrawItem& item = out_[slot];
+    item.shape = object.backgroundShape.shape;
+    item.matrix = matrix;
+    item.colorTransform = ColorTransform{};
+}
+
+std::shared_ptr<const ShapeDefinition> DrawListBuilder::slicedShape(
+    DisplayObject& object, const std::shared_ptr<const ShapeDefinition>& shape) {
+    const Matrix& m = slicing_.matrix;
+    const double scaleX = std::hypot(m.a, m.b), scaleY = std::hypot(m.c, m.d);
+    const effects::ScalingGridMap map(slicing_.bounds, slicing_.grid, scaleX, scaleY);
+    if (map.identity()) return nullptr;
+    uint64_t key = reinterpret_cast<uintptr_t>(shape.get());
+    const Matrix& own = object.placement.matrix;
+    for (double v : {scaleX, scaleY, own.a, own.b, own.c, own.d, own.tx, own.ty,
+                     double(slicing_.grid.xMin), double(slicing_.grid.xMax), double(slicing_.grid.yMin),
+                     double(slicing_.grid.yMax), double(slicing_.bounds.xMin), double(slicing_.bounds.xMax),
+                     double(slicing_.bounds.yMin), double(slicing_.bounds.yMax)})
+        key = (key ^ std::bit_cast<uint64_t>(v + 0.0)) * 0x100000001B3ull + (key >> 29);
+    if (!object.slicedShape.shape || object.slicedShape.key != key)
+        object.slicedShape = {
+            std::make_shared<const ShapeDefinition>(effects::applyScalingGrid(*shape, map, own)), key};
+    return object.slicedShape.shape;
+}
+
+void DrawListBuilder::addContent(DisplayObject& object, const Matrix& matrix, const ColorTransform& color,
+                                 bool maskGeometry) {
     auto drawItem = [&](DrawItem::Kind kind) -> DrawItem& {
         DrawItem& item = out_.emplace_back();
         item.kind = kind;
@@ -71,11 +193,34 @@ void DrawListBuilder::addObject(DisplayObject& object, const Matrix& parentMatri
         if (object.drawing) {
             if (auto drawn = object.drawing->shape()) drawItem(DrawItem::Kind::Shape).shape = std::move(drawn);
         }
+        const Slicing outer = slicing_;
+        slicing_ = {};
+        const Rect* grid = nullptr;
+        if (movie_ && object.placement.characterId != 0)
+            if (auto it = movie_->scalingGrids.find(object.placement.characterId); it != movie_->scalingGrids.end())
+                grid = &it->second;
+        if (grid) {
+            BoundsBuilder b;  // the grid cuts the clip's own shapes, in its space
+            for (auto& [depth, child] : object.sprite->objects)
+                if (auto* s = std::get_if<std::shared_ptr<const ShapeDefinition>>(&child->character); s && *s)
+                    b.add((*s)->bounds, child->placement.matrix);
+            slicing_ = {&object, b.rect(), *grid, matrix};
+        }
         addChildren(*object.sprite, matrix, color, maskGeometry);
+        slicing_ = outer;
     } else if (object.buttonParts) {
         addChildren(*object.buttonParts, matrix, color, maskGeometry);
     } else if (auto* shape = std::get_if<std::shared_ptr<const ShapeDefinition>>(&object.character)) {
-        if (*shape) drawItem(DrawItem::Kind::Shape).shape = *shape;
+        if (!*shape) return;
+        if (slicing_.clip && object.parent == slicing_.clip) {
+            if (auto sliced = slicedShape(object, *shape)) {
+                DrawItem& item = drawItem(DrawItem::Kind::Shape);
+                item.shape = std::move(sliced);
+                item.matrix = slicing_.matrix;
+                return;
+            }
+        }
+        drawItem(DrawItem::Kind::Shape).shape = *shape;
     } else if (auto* morph = std::get_if<std::shared_ptr<const MorphShapeDefinition>>(&object.character)) {
         if (!*morph) return;
         if (!object.morphShape || object.morphRatio != object.placement.ratio) {

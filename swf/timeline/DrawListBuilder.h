@@ -18,8 +18,30 @@ public:
     DrawListBuilder(std::vector<DrawItem>& out, const MovieInstance::VariableSource* variables)
         : out_(out), variables_(variables) {}
 
+    // Gives the builder the movie's scaling grids (nine-slice clips).
+    void setMovie(const Movie* movie) { movie_ = movie; }
+
     // Appends the main timeline's object and everything below it.
     void addRoot(DisplayObject& root);
+
+    // An object with filters, a blend mode or cacheAsBitmap draws into a layer
+    // of its own: beginObjectLayer opens the bracket (nothing when none is
+    // needed) and takes the object's opacity out of `color` into the layer;
+    // endObjectLayer closes it with the bounds of what was drawn in between
+    // and `matrix`, the object's matrix to the stage. Placed objects and
+    // button records alike.
+    struct LayerLook {
+        const std::vector<Filter>* filters = nullptr;  // must outlive the bracket
+        BlendMode blendMode = BlendMode::Normal;
+        bool cacheAsBitmap = false;
+    };
+    struct OpenLayer {
+        size_t begin = SIZE_MAX;
+        float opacity = 1;
+        LayerLook look;
+    };
+    OpenLayer beginObjectLayer(const LayerLook& look, ColorTransform& color);
+    void endObjectLayer(const OpenLayer& open, const Matrix& matrix);
 
 private:
     // Appends what `object` draws. In mask geometry mode nested masks are left
@@ -28,10 +50,25 @@ private:
                    const ColorTransform& parentColor, bool maskGeometry);
     void addChildren(TimelineState& timeline, const Matrix& matrix,
                      const ColorTransform& colorTransform, bool maskGeometry);
+    // What the object itself draws (its character, a clip's drawing and children).
+    void addContent(DisplayObject& object, const Matrix& matrix, const ColorTransform& color, bool maskGeometry);
+    // A solid rectangle of the object's bounds below what it draws from `contentBegin` on.
+    void addOpaqueBackground(DisplayObject& object, size_t slot, const Matrix& matrix);
+    // Nine-slice: the shape of `object` (a child of a clip with a scaling grid) mapped through the grid.
+    std::shared_ptr<const ShapeDefinition> slicedShape(DisplayObject& object,
+                                                       const std::shared_ptr<const ShapeDefinition>& shape);
     void push(DrawItem::Kind kind);
 
     std::vector<DrawItem>& out_;
     const MovieInstance::VariableSource* variables_;
+    const Movie* movie_ = nullptr;
+    // The clip whose scaling grid applies to its shapes while its children are added.
+    struct Slicing {
+        const DisplayObject* clip = nullptr;
+        Rect bounds, grid;
+        Matrix matrix;  // the clip's matrix to the stage
+    };
+    Slicing slicing_;
 };
 
 }  // namespace swf

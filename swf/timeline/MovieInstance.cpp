@@ -400,6 +400,7 @@ void MovieInstance::buildDrawList(DrawList& out) {
     out.background = m.hasBackgroundColor ? m.backgroundColor : Rgba{255, 255, 255, 255};
     out.items.clear();
     DrawListBuilder builder(out.items, impl_->variableSource ? &impl_->variableSource : nullptr);
+    builder.setMovie(&m);
     builder.addRoot(*impl_->rootObject);
     impl_->dirty = false;
 }
@@ -426,6 +427,12 @@ uint64_t MovieInstance::bindingsSerial() const { return impl_->bindingsSerial; }
 
 ObjectHandle MovieInstance::root() const { return impl_->rootObject->handle; }
 const DisplayObject* MovieInstance::object(ObjectHandle h) const { return impl_->resolve(h); }
+
+DisplayObject* MovieInstance::editDisplay(ObjectHandle h) {
+    DisplayObject* o = impl_->resolve(h);
+    if (o) impl_->dirty = true;
+    return o;
+}
 
 ObjectHandle MovieInstance::parent(ObjectHandle h) const {
     const DisplayObject* o = impl_->resolve(h);

@@ -111,6 +111,8 @@ public:
     // --- Objects and handles -------------------------------------------------
     ObjectHandle root() const;  // the main timeline (_root)
     const DisplayObject* object(ObjectHandle h) const;  // null once the object is gone
+    // The object to change its display properties (filters, blend mode...); marks the frame dirty.
+    DisplayObject* editDisplay(ObjectHandle h);
     ObjectHandle parent(ObjectHandle h) const;
     std::vector<ObjectHandle> children(ObjectHandle h) const;  // depth order
     // A child by instance name: case-insensitive below SWF 7; the lowest depth wins.

@@ -24,6 +24,9 @@ void applyProperties(const PlaceCommand& cmd, Placement& p) {
     if (cmd.clipDepth) p.clipDepth = *cmd.clipDepth;
     if (cmd.visible) p.visible = *cmd.visible;
     if (cmd.blendMode) p.blendMode = *cmd.blendMode;
+    if (cmd.filters) p.filters = *cmd.filters;
+    if (cmd.cacheAsBitmap) p.cacheAsBitmap = *cmd.cacheAsBitmap;
+    if (cmd.opaqueBackground) p.opaqueBackground = *cmd.opaqueBackground;
     if (cmd.name) p.name = *cmd.name;
     if (!cmd.clipActions.empty()) p.clipActions = &cmd.clipActions;
 }

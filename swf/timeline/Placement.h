@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct Placement {
     uint16_t clipDepth = 0;  // 0: not a mask
     bool visible = true;
     BlendMode blendMode = BlendMode::Normal;
+    std::vector<Filter> filters;
+    bool cacheAsBitmap = false;
+    std::optional<Rgba> opaqueBackground;  // drawn opaque below the object, over its bounds
     std::string name;
     // Raw clip action records of the PlaceObject that made the object (owned by the movie).
     const std::vector<uint8_t>* clipActions = nullptr;

@@ -26,6 +26,8 @@ void registerBuiltins(Vm& vm) {
     registerTextFormatClass(vm);
     registerSystemClass(vm);
     registerSoundClass(vm);
+    registerFilterClasses(vm);
+    registerClipDisplayProperties(vm);  // after MovieClip
     registerGlobalFunctions(vm);
 }
 

@@ -35,6 +35,8 @@ void registerSelectionClass(Vm& vm);
 void registerTextFormatClass(Vm& vm);
 void registerSystemClass(Vm& vm);
 void registerSoundClass(Vm& vm);
+void registerFilterClasses(Vm& vm);
+void registerClipDisplayProperties(Vm& vm);
 
 // Reads name=value pairs (URL-encoded) from a file next to the movie into `target`.
 void loadVariablesInto(Vm& vm, Value target, std::string_view url);

@@ -1,0 +1,17 @@
+#pragma once
+// The filter classes under _global.flash.filters, and the conversions between
+// their instances and the display list's filters.
+
+#include <optional>
+
+#include "swf/core/Filter.h"
+#include "swf/script/Vm.h"
+
+namespace swf::script {
+
+// The filter an instance of one of the classes describes; nothing for other values.
+std::optional<Filter> filterFromObject(Vm& vm, Value v);
+// A new instance describing `filter` (filters without a class come back as plain objects).
+Value objectFromFilter(Vm& vm, const Filter& filter);
+
+}  // namespace swf::script
