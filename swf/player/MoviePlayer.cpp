@@ -102,8 +102,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
             focus_->setButtonSource([this] {
                 std::vector<swf::Focusable> out;
                 for (const auto& b : pointer_->focusableButtons()) {
-                    const DisplayObject* o = instance_->object(b.handle);
-                    if (!o || !o->button) continue;  // button-like clips are the focus's own
+                    if (!instance_->button(b.handle)) continue;  // button-like clips are the focus's own
                     swf::Focusable f;
                     f.handle = b.handle;
                     f.kind = swf::Focusable::Kind::Button;

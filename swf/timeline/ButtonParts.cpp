@@ -64,7 +64,9 @@ void MovieInstance::Impl::syncButtonParts(DisplayObject& object, bool deliverSou
         p.characterId = record.characterId;
         p.matrix = record.matrix;
         p.colorTransform = record.colorTransform;
-        // Record filters and blend modes stay in the record; parts are drawn plainly.
+        // A record's filters and blend mode put its part in a layer, like any placement's.
+        p.filters = record.filters;
+        p.blendMode = record.blendMode;
         std::vector<ScriptEvent>* outer = sink;
         if (auto part = createFromPlacement(p, parts, key, deliverSounds)) insert(parts, std::move(part));
         sink = outer;
