@@ -301,6 +301,10 @@ struct ButtonRecordDesc {
     uint16_t depth = 1;
     swf::Matrix matrix;
     swf::ColorTransform colorTransform;
+    // DefineButton2 only: a filter list (records as a file holds them) and a blend mode byte.
+    Bytes filters;
+    uint8_t filterCount = 0;
+    std::optional<uint8_t> blendMode;
 };
 struct ButtonActionDesc {
     uint16_t conditions = 0;

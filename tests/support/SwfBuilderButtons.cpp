@@ -7,8 +7,12 @@ namespace {
 
 void writeRecords(ByteWriter& w, const std::vector<ButtonRecordDesc>& records, bool withCxform) {
     for (const ButtonRecordDesc& r : records) {
-        w.u8(r.states & 0x0F).u16(r.characterId).u16(r.depth).raw(encodeMatrix(r.matrix));
+        const bool filters = withCxform && r.filterCount > 0, blend = withCxform && r.blendMode;
+        w.u8(uint8_t((r.states & 0x0F) | (filters ? 0x10 : 0) | (blend ? 0x20 : 0)));
+        w.u16(r.characterId).u16(r.depth).raw(encodeMatrix(r.matrix));
         if (withCxform) w.raw(encodeCxform(r.colorTransform, true));
+        if (filters) w.u8(r.filterCount).raw(r.filters);
+        if (blend) w.u8(*r.blendMode);
     }
     w.u8(0);  // end of records
 }

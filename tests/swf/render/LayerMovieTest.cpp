@@ -238,6 +238,27 @@ TEST(LayerMovie, MultiplyAndScreenFollowTheirEquations) {
         }
 }
 
+// A button record carries its own blend mode and filters (DefineButton2,
+// SWF 8): the part it shows is layered like a placed object.
+TEST(LayerMovie, ButtonRecordsBlendAndFilterTheirPart) {
+    const Rgba under{200, 100, 50, 255}, over{128, 255, 0, 255};
+    ButtonRecordDesc record;
+    record.characterId = 2;
+    record.blendMode = 3;  // multiply
+    record.filters = dropShadow({0, 0, 0, 255}, 1, 0, 10, 1, kComposite | kOnePass);
+    record.filterCount = 1;
+    Played p(movie({square(1, 0, 0, kSide, under), square(2, 20, 20, 20, over), defineButton2(3, false, {record}),
+                    place3(1, 1), place3(3, 2), showFrame()}));
+    const QImage& img = p.draw();
+    auto multiply = [](double s, double d) { return s * d / 255; };
+    EXPECT_LE(channelError(img.pixel(30, 30), multiply(over.r, under.r), multiply(over.g, under.g),
+                           multiply(over.b, under.b)),
+              1);
+    // The shadow falls 10 px to the right of the square, multiplied onto what lies below: black.
+    EXPECT_LE(channelError(img.pixel(45, 30), 0, 0, 0), 2);
+    EXPECT_LE(channelError(img.pixel(10, 10), under.r, under.g, under.b), 0);
+}
+
 TEST(LayerMovie, AlphaAndEraseActOnTheEnclosingLayer) {
     // A clip drawn as a layer holds a blue square over the whole stage and, above
     // it, a 20 px square at half alpha with blend Alpha or Erase.
