@@ -17,12 +17,14 @@ void MoviePlayer::keyDown(int code, char16_t ascii) {
     input_.keyDown(code, ascii);
     if (focus_) focus_->keyDown(code, ascii, {input_.isDown(key::Shift), input_.isDown(key::Control)});
     routeInput();  // buttons' key conditions, clip events and Key's listeners
+    if (scripts_ && focus_ && focus_->focus()) scripts_->focusedKey(focus_->focus(), true);
     syncClock(Clock::now());  // a listener may have started something
 }
 
 void MoviePlayer::keyUp(int code) {
     input_.keyUp(code);
     routeInput();
+    if (scripts_ && focus_ && focus_->focus()) scripts_->focusedKey(focus_->focus(), false);
     syncClock(Clock::now());
 }
 

@@ -91,6 +91,14 @@ void ScriptRunner::buttonEvent(ObjectHandle target, ButtonEvent event) {
     engine_->callHandler(clip, names->handler);
 }
 
+void ScriptRunner::focusedKey(ObjectHandle focused, bool down) {
+    const DisplayObject* o = instance_.object(focused);
+    if (!o || !(o->button || o->isClip())) return;
+    engine_->beginFrame();
+    engine_->callHandler(ScriptHost::toScript(focused), down ? "onKeyDown" : "onKeyUp");
+    drain();
+}
+
 std::vector<ObjectHandle> ScriptRunner::listeningClips() const {
     std::vector<std::pair<uint64_t, ObjectHandle>> clips;
     auto collect = [&](auto& self, ObjectHandle h) -> void {

@@ -70,6 +70,9 @@ public:
     // Mouse and key events for every clip's clip events and handlers, then
     // the Mouse and Key listeners.
     void inputEvent(const InputEvent& event);
+    // A key went down or up while a button or clip had the keyboard focus:
+    // its onKeyDown or onKeyUp.
+    void focusedKey(ObjectHandle focused, bool down);
 
 private:
     void run(const ScriptEvent& event);

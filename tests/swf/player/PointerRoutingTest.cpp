@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "swf/player/MoviePlayer.h"
+#include "swf/player/KeyboardFocus.h"
 #include "swf/player/PointerRouter.h"
 #include "swf/sound/Mixer.h"
 #include "tests/support/ActionBytes.h"
@@ -407,4 +408,28 @@ TEST_F(PointerRouting, AMovieWithoutButtonsOrScriptsLeavesItsEventsQueued) {
     moveTo(5, 5);
     player.mouseDown();
     EXPECT_EQ(player.input().queuedEvents(), 2u);
+}
+
+// Tab gives a button the keyboard focus; keys then reach its onKeyDown and
+// onKeyUp, and Enter presses it as a click would.
+TEST_F(PointerRouting, AFocusedButtonHearsKeysAndEnterPressesIt) {
+    MovieBuilder m = stage();
+    m.add(square(1, {0, 0, 0, 255}, 0, 0, 40, 40)).add(tracingButton(2, 1, {{bc::OverDownToOverUp, "released"}}));
+    m.add(place(2, 1, "b", 20, 20));
+    Actions a;
+    handler(a, "b", "onKeyDown", Actions().trace("key down"));
+    handler(a, "b", "onKeyUp", Actions().trace("key up"));
+    m.add(doAction(a.bytes())).add(showFrame());
+    load(m.build());
+    player.keyDown(9, 0);  // Tab
+    player.keyUp(9);
+    ASSERT_NE(player.keyboardFocus(), nullptr);
+    ASSERT_TRUE(player.keyboardFocus()->focus());
+    takeLines();
+    player.keyDown(65, u'a');
+    player.keyUp(65);
+    EXPECT_EQ(takeLines(), (Lines{"key down", "key up"}));
+    player.keyDown(13, u'\r');
+    const Lines afterEnter = takeLines();
+    EXPECT_NE(std::find(afterEnter.begin(), afterEnter.end(), "released"), afterEnter.end());
 }
