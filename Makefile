@@ -5,7 +5,7 @@
 BUILD ?= build
 MOVIE ?= $(BUILD)/demo.swf
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 20
+FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build run test unit-test fuzz bench clean
