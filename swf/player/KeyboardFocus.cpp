@@ -281,9 +281,23 @@ void KeyboardFocus::mouseDown(Point stage, bool shift) {
         const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movie(), glyphs_);
         editor_.placeCaret(g.indexAt(instance_.globalToLocal(focus_, stage), view_), shift && same);
         showCaret();
+        selecting_ = true;
         return;
     }
+    selecting_ = false;
     if (focus_) setFocus({});
+}
+
+void KeyboardFocus::mouseMove(Point stage) {
+    if (!selecting_ || !focus_ || focusKind_ != Focusable::Kind::TextField) return;
+    const DisplayObject* o = instance_.object(focus_);
+    const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
+    if (!d) return;
+    const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movie(), glyphs_);
+    const size_t index = g.indexAt(instance_.globalToLocal(focus_, stage), view_);
+    if (index == editor_.caret()) return;
+    editor_.placeCaret(index, true);
+    showCaret();
 }
 
 int KeyboardFocus::beginIndex() const {

@@ -75,6 +75,10 @@ public:
     // A press of the pointer: a text field under it takes the focus with
     // the caret at the press; elsewhere the focus goes.
     void mouseDown(Point stage, bool shift);
+    // While the button stays down after a press in the focused field, the
+    // selection runs from where it was pressed to the pointer.
+    void mouseMove(Point stage);
+    void mouseUp() { selecting_ = false; }
 
     // Selection: indices in the focused field, -1 without one.
     int beginIndex() const;
@@ -100,6 +104,7 @@ private:
     void updateView();
     void clearView(ObjectHandle field);
 
+    bool selecting_ = false;  // a press in the focused field, not yet released
     MovieInstance& instance_;
     FocusScripts* scripts_ = nullptr;
     Clipboard* clipboard_ = nullptr;

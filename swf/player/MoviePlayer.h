@@ -120,10 +120,10 @@ public:
     Point viewToStage(Point viewPixels, double viewWidth, double viewHeight) const;
     // A movie with buttons or scripts reacts at once (PointerRouter); in one
     // without, the events wait in input() for whoever takes them.
-    void mouseMove(Point stageTwips) { input_.mouseMove(stageTwips); routeInput(); }
+    void mouseMove(Point stageTwips);  // also drags a selection in the focused field
     void mouseLeave() { input_.mouseLeave(); routeInput(); }
     void mouseDown();  // also gives the keyboard focus to an input field under the pointer
-    void mouseUp() { input_.mouseUp(); routeInput(); }
+    void mouseUp();
     void wheel(int lines) { input_.wheel(lines); routeInput(); }
     // Keys go to the focused object (a text field edits, Tab moves the
     // focus), then to buttons and Key's listeners (see MoviePlayerInput.cpp).

@@ -13,6 +13,18 @@ void MoviePlayer::mouseDown() {
     routeInput();
 }
 
+void MoviePlayer::mouseMove(Point stageTwips) {
+    input_.mouseMove(stageTwips);
+    if (focus_) focus_->mouseMove(stageTwips);
+    routeInput();
+}
+
+void MoviePlayer::mouseUp() {
+    input_.mouseUp();
+    if (focus_) focus_->mouseUp();
+    routeInput();
+}
+
 void MoviePlayer::keyDown(int code, char16_t ascii) {
     input_.keyDown(code, ascii);
     if (focus_) focus_->keyDown(code, ascii, {input_.isDown(key::Shift), input_.isDown(key::Control)});

@@ -323,4 +323,24 @@ TEST_F(PlayerFocusTest, ScriptsMoveTheFocusAndTheSelection) {
     EXPECT_EQ(widget.moviePlayer().keyboardFocus()->caretIndex(), 2);
 }
 
+// A press in a field and a drag select from where it was pressed to the
+// pointer; after the release the pointer moves freely.
+TEST_F(PlayerFocusTest, DraggingThePointerSelectsText) {
+    MovieBuilder m = stage();
+    m.add(defineEditText(inputField(1, 20, 20, 300, 30))).add(place(1, 1, "f"));
+    Actions a;
+    a.setMember("f", "text", "hello world");
+    m.add(doAction(a.bytes())).add(showFrame());
+    load(m);
+    swf::MoviePlayer& player = widget.moviePlayer();
+    player.mouseMove({23 * 20, 35 * 20});
+    player.mouseDown();
+    player.mouseMove({315 * 20, 35 * 20});
+    player.mouseUp();
+    player.mouseMove({100 * 20, 35 * 20});
+    ASSERT_NE(player.keyboardFocus(), nullptr);
+    EXPECT_EQ(player.keyboardFocus()->beginIndex(), 0);
+    EXPECT_EQ(player.keyboardFocus()->endIndex(), 11);
+}
+
 }  // namespace
