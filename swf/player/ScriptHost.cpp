@@ -51,7 +51,8 @@ void ScriptHost::setUnloading(ClipHandle clip, std::string targetPath) {
 bool ScriptHost::scriptable(ObjectHandle h) const {
     const DisplayObject* o = instance_.object(h);
     if (!o) return false;
-    return o->isClip() || o->button || std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character);
+    return o->isClip() || o->button || std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character) ||
+           std::holds_alternative<std::shared_ptr<const VideoStreamDefinition>>(o->character);
 }
 
 // ---------------------------------------------------------------- the tree
@@ -68,6 +69,7 @@ ClipKind ScriptHost::kind(ClipHandle clip) const {
     if (o->isClip()) return ClipKind::MovieClip;
     if (o->button) return ClipKind::Button;
     if (std::holds_alternative<std::shared_ptr<const EditTextDefinition>>(o->character)) return ClipKind::TextField;
+    if (std::holds_alternative<std::shared_ptr<const VideoStreamDefinition>>(o->character)) return ClipKind::Video;
     return ClipKind::Other;
 }
 

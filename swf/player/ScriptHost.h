@@ -89,6 +89,10 @@ public:
     script::ClipHandle createTextField(script::ClipHandle parent, std::string_view name, int depth, double x,
                                        double y, double width, double height) override;
     std::optional<script::HostValue> getFieldProperty(script::ClipHandle field, std::string_view name) override;
+    // Video objects (ScriptHostVideo.cpp).
+    std::optional<script::HostValue> getVideoProperty(script::ClipHandle video, std::string_view name) override;
+    bool setVideoProperty(script::ClipHandle video, std::string_view name, const script::HostValue& v) override;
+    void clearVideo(script::ClipHandle video) override;
     bool setFieldProperty(script::ClipHandle field, std::string_view name, const script::HostValue& v) override;
     void setTextFormat(script::ClipHandle field, int begin, int end, const script::HostFields& format) override;
     script::HostFields getTextFormat(script::ClipHandle field, int begin, int end) override;

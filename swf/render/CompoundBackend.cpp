@@ -251,7 +251,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
                                   .adjusted(-2, -2, 2, 2),
                               target);
             content = item.video.get();
-            extra = item.videoFrame;
+            extra = uint64_t(item.videoFrame) | uint64_t(item.videoSmoothing.value_or(item.video->smoothing)) << 32;
             break;
         case Kind::BeginLayer:
             // Compared by value: the display list makes new parameters every frame.

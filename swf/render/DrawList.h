@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "swf/core/Filter.h"
@@ -54,6 +55,7 @@ struct DrawItem {
     std::shared_ptr<const EditTextView> editView;  // caret, selection, scrolling; may be null
     std::shared_ptr<const VideoStreamDefinition> video;
     uint32_t videoFrame = 0;         // the placement's ratio
+    std::optional<bool> videoSmoothing;  // a script's choice over the stream's flag
     std::shared_ptr<const LayerParams> layer;  // BeginLayer
 };
 

@@ -15,7 +15,7 @@ void drawVideo(QPainter& painter, const DrawItem& item, VideoCache& videos, cons
     painter.save();
     painter.setTransform(toDevice);
     if (isAlphaOnly(item.colorTransform)) painter.setOpacity(std::clamp(double(item.colorTransform.aMul), 0.0, 1.0));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothingAllowed && v.smoothing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothingAllowed && item.videoSmoothing.value_or(v.smoothing));
     const QRectF target(0, 0, (v.width ? v.width : picture.width()) * kTwipsPerPixel,
                         (v.height ? v.height : picture.height()) * kTwipsPerPixel);
     painter.drawImage(target, picture);

@@ -46,6 +46,12 @@ ClipObject* Vm::clipObject(ClipHandle h) {
     switch (kind) {
     case ClipKind::TextField: proto = textFieldProto; break;
     case ClipKind::Button: proto = buttonProto; break;
+    case ClipKind::Video: {
+        const Value video = getMember(Value::object(global), atom("Video"));
+        const Value p = video.isObject() ? getMember(video, names_.prototype) : Value();
+        if (p.isObject()) proto = p.asObject();
+        break;
+    }
     default: break;
     }
     std::string exportName = host_.exportName(h);
@@ -88,6 +94,12 @@ Value Vm::getClipMember(ClipObject* clip, String* key, bool& found) {
             return fromHostValue(*v);
         }
     }
+    if (clip->clipKind == ClipKind::Video) {
+        if (auto v = host_.getVideoProperty(h, swf::script::toUtf8(key->text))) {
+            found = true;
+            return fromHostValue(*v);
+        }
+    }
     return Value();
 }
 
@@ -109,6 +121,8 @@ bool Vm::setClipMember(ClipObject* clip, String* key, Value v) {
     }
     if (clip->clipKind == ClipKind::TextField)
         return host_.setFieldProperty(h, swf::script::toUtf8(key->text), toHostValue(v));
+    if (clip->clipKind == ClipKind::Video)
+        return host_.setVideoProperty(h, swf::script::toUtf8(key->text), toHostValue(v));
     return false;
 }
 

@@ -30,7 +30,7 @@ struct ClipHandle {
     friend bool operator==(ClipHandle, ClipHandle) = default;
 };
 
-enum class ClipKind : uint8_t { None, MovieClip, Button, TextField, Other };
+enum class ClipKind : uint8_t { None, MovieClip, Button, TextField, Other, Video };
 
 // The indexed properties of GetProperty/SetProperty, numbered as in the byte code.
 enum class ClipProperty : uint8_t {
@@ -183,6 +183,12 @@ public:
                                                  std::optional<double> /*wrapWidth*/) {
         return std::nullopt;
     }
+
+    // ---- embedded video (Video objects): width, height, smoothing, deblocking;
+    // nullopt / false when the name is not one of them
+    virtual std::optional<HostValue> getVideoProperty(ClipHandle, std::string_view) { return std::nullopt; }
+    virtual bool setVideoProperty(ClipHandle, std::string_view, const HostValue&) { return false; }
+    virtual void clearVideo(ClipHandle) {}  // the picture goes until the video moves on
 
     // ---- keyboard focus (Selection); hosts without one have no focus
     virtual ClipHandle focus() { return {}; }

@@ -569,7 +569,8 @@ String* Vm::typeOf(Value v) {
         if (o->kind == ObjectKind::Function) return constant("function");
         if (o->kind == ObjectKind::Clip) {
             auto* c = static_cast<ClipObject*>(o);
-            return constant(host_.kind(c->handle) == ClipKind::TextField ? "object" : "movieclip");
+            const ClipKind k = host_.kind(c->handle);
+            return constant(k == ClipKind::TextField || k == ClipKind::Video ? "object" : "movieclip");
         }
         return constant("object");
     }

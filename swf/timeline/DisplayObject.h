@@ -106,6 +106,11 @@ struct DisplayObject {
     std::shared_ptr<const ShapeDefinition> morphShape;
     uint16_t morphRatio = 0;
 
+    // Video objects, as scripts set them: smoothing over the stream's flag, and
+    // the picture hidden by clear() while the placement stays on this frame.
+    std::optional<bool> videoSmoothing;
+    std::optional<uint16_t> videoClearedAt;
+
     // Set by scripts: the clip shows this rectangle of its content (twips of
     // its own space) at its origin, cut to it.
     std::optional<Rect> scrollRect;

@@ -230,10 +230,11 @@ void DrawListBuilder::addContent(DisplayObject& object, const Matrix& matrix, co
         }
         drawItem(DrawItem::Kind::Shape).shape = object.morphShape;
     } else if (auto* video = std::get_if<std::shared_ptr<const VideoStreamDefinition>>(&object.character)) {
-        if (!*video) return;
+        if (!*video || object.videoClearedAt == object.placement.ratio) return;
         DrawItem& item = drawItem(DrawItem::Kind::Video);
         item.video = *video;
         item.videoFrame = object.placement.ratio;
+        item.videoSmoothing = object.videoSmoothing;
     } else if (auto* text = std::get_if<std::shared_ptr<const TextDefinition>>(&object.character)) {
         if (*text) drawItem(DrawItem::Kind::Text).text = *text;
     } else if (auto* edit = std::get_if<std::shared_ptr<const EditTextDefinition>>(&object.character)) {

@@ -22,6 +22,7 @@ void registerBuiltins(Vm& vm) {
     registerStageClass(vm);
     registerKeyClass(vm);
     registerSelectionClass(vm);
+    registerVideoClass(vm);
     registerMouseClass(vm);
     registerTextFormatClass(vm);
     registerSystemClass(vm);

@@ -32,6 +32,7 @@ void registerStageClass(Vm& vm);
 void registerKeyClass(Vm& vm);
 void registerMouseClass(Vm& vm);
 void registerSelectionClass(Vm& vm);
+void registerVideoClass(Vm& vm);
 void registerTextFormatClass(Vm& vm);
 void registerSystemClass(Vm& vm);
 void registerSoundClass(Vm& vm);

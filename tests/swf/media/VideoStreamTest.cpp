@@ -12,6 +12,7 @@
 #include "swf/format/VideoTags.h"
 #include "swf/media/VideoDecoder.h"
 #include "swf/player/MoviePlayer.h"
+#include "tests/support/ActionAssembler.h"
 #include "tests/support/SwfBuilderSound.h"
 
 using namespace swftest;
@@ -148,4 +149,44 @@ TEST(VideoTags, KeyFramesAreFoundAndOrderIsRestored) {
     EXPECT_FALSE(v->frames[1].keyFrame);
     EXPECT_EQ(v->indexFor(7), 2);
     ASSERT_FALSE(r.movie->diagnostics.empty());  // the frame of the undefined stream 9
+}
+
+// A script sees a placed video as a Video object: its size and flags, and
+// clear(), which hides the picture until the video moves to another frame.
+TEST_F(VideoStream, ScriptsSeeAVideoObject) {
+    const std::string flv = path("screen.flv");
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=" + std::to_string(kW) + "x" + std::to_string(kH) +
+                          ":rate=12 -frames:v 2 -c:v flashsv -f flv '" + flv + "'"));
+    const auto packets = flvVideoPackets(flv);
+    ASSERT_EQ(packets.size(), 2u);
+    ActionAssembler a;
+    for (const char* name : {"width", "height", "smoothing"}) a.push("v").getVariable().push(name).getMember().trace();
+    a.push("v").getVariable().push("smoothing", true).setMember();
+    a.push("v").getVariable().push("smoothing").getMember().trace();
+    a.push("v").getVariable().push("Video").getVariable().op(ActionOp::InstanceOf).trace();
+    a.push(0, "v").getVariable().push("clear").callMethod().op(ActionOp::Pop);
+    a.op(ActionOp::Stop);
+    Place first;
+    first.depth = 1;
+    first.characterId = 1;
+    first.name = "v";
+    Place second;
+    second.depth = 1;
+    second.move = true;
+    second.ratio = 1;
+    MovieBuilder mb;
+    mb.version(8).stageSizePixels(kW, kH);
+    mb.add({defineVideoStream(1, 2, kW, kH, swf::VideoCodec::ScreenVideo), videoFrame(1, 0, packets[0]),
+            placeObject2(first), doAction(a.bytes()), showFrame(), videoFrame(1, 1, packets[1]), placeObject2(second),
+            showFrame()});
+    swf::MoviePlayer player;
+    std::vector<std::string> trace;
+    player.setTraceSink([&](std::string_view line) { trace.emplace_back(line); });
+    ASSERT_TRUE(player.loadBytes(mb.build()).ok());
+    EXPECT_EQ(trace, (std::vector<std::string>{std::to_string(kW), std::to_string(kH), "false", "true", "true"}));
+    const QImage cleared = render(player);
+    EXPECT_EQ(cleared.pixel(kW / 2, kH / 2), qRgb(255, 255, 255));  // only the stage's background
+    player.gotoFrame(1);
+    const auto reference = ffmpegPictures(flv);
+    EXPECT_GT(psnr(render(player), reference[1]), 40);
 }
