@@ -27,7 +27,7 @@ constexpr std::pair<uint32_t, uint32_t> kWholeMovie{0, 0};
 ScriptSoundStage::ScriptSoundStage(MovieSound& sound, std::string movieFolder)
     : sound_(sound), folder_(std::move(movieFolder)) {}
 
-ScriptSoundStage::~ScriptSoundStage() = default;
+ScriptSoundStage::~ScriptSoundStage() { sound_.mixer().setMasterVolume(1); }
 
 ScriptSoundStage::Channel& ScriptSoundStage::channel(uint32_t id) {
     auto it = channels_.find(id);
@@ -57,9 +57,7 @@ SoundTransform ScriptSoundStage::mixOf(TargetKey target) const {
     script::SoundTransform t;
     if (auto it = mix_.find(target); it != mix_.end()) t = it->second;
     SoundTransform m = toMixer(t);
-    if (target != kWholeMovie) {
-        if (auto all = mix_.find(kWholeMovie); all != mix_.end()) m.volume *= toMixer(all->second).volume;
-    }
+    if (target == kWholeMovie) m.volume = 1;  // the mixer's master volume carries it
     return m;
 }
 
@@ -124,6 +122,7 @@ void ScriptSoundStage::setTransform(script::ClipHandle target, const script::Sou
     const TargetKey k = key(target);
     if (mix_.size() >= 4096 && !mix_.count(k)) return;
     mix_[k] = t;
+    if (k == kWholeMovie) sound_.mixer().setMasterVolume(toMixer(t).volume);
     for (auto& [id, c] : channels_)
         if (k == kWholeMovie || c.target == k) c.sound->setTransform(mixOf(c.target));
 }

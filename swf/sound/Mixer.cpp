@@ -1,6 +1,7 @@
 #include "swf/sound/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace swf {
@@ -245,9 +246,17 @@ void Mixer::mix(int16_t* out, size_t frames) {
             ++it;
         }
     }
+    if (masterVolume_ != 1)
+        for (size_t i = 0; i < frames * kMixChannels; ++i)
+            accumulator_[i] = int32_t(std::lround(double(accumulator_[i]) * masterVolume_));
     // Loud sums are clipped, never wrapped around.
     for (size_t i = 0; i < frames * kMixChannels; ++i)
         out[i] = int16_t(std::clamp<int32_t>(accumulator_[i], INT16_MIN, INT16_MAX));
+}
+
+void Mixer::setMasterVolume(float volume) {
+    std::lock_guard lock(mutex_);
+    masterVolume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 10.0f) : 1.0f;
 }
 
 bool Mixer::active() const {

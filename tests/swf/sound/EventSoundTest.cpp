@@ -165,6 +165,21 @@ TEST(EventSound, ScriptsStopAllSoundsSilencesEverything) {
     EXPECT_LT(rms(channel(out, 0), kTick + 300, 3 * kTick), 0.001);
 }
 
+// A Sound made without a target sets the whole movie's volume: the
+// timeline's own sounds follow it.
+TEST(EventSound, AWholeMovieSoundSetsTheVolumeOfTimelineSounds) {
+    ActionAssembler a;
+    a.push("all", 0, "Sound").op(ActionOp::NewObject).setVariable();
+    a.push(50, 1, "all").getVariable().push("setVolume").callMethod().op(ActionOp::Pop);
+    swf::SoundInfo loop;
+    loop.loops = 10;
+    auto player = load({toneSound(3, 4410), startSound(3, loop), doAction(a.bytes()), showFrame(), showFrame()});
+    PulledPlayer run(*player);
+    std::vector<int16_t> out;
+    run.run(kTick, out);
+    EXPECT_NEAR(rms(channel(out, 0), 300, kTick - 300), 0.354 / 2, 0.02);
+}
+
 TEST(EventSound, DecodedSoundsAreCachedWithinTheirBudget) {
     auto tone = std::make_shared<swf::SoundDefinition>();
     tone->format = swf::SoundFormat::fromByte(soundFormatByte(swf::SoundCoding::PcmLittleEndian, 3, true, false));
