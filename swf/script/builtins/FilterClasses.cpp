@@ -102,8 +102,8 @@ Value cloneFilter(Vm& vm, Value self, std::span<const Value>) {
 }
 
 Object* classPrototype(Vm& vm, FilterClass k) {
-    Value flash = vm.getMember(Value::object(vm.global), vm.atom("flash"));
-    Value filters = vm.getMember(flash, vm.atom("filters"));
+    Value package = vm.getMember(Value::object(vm.global), vm.atom(kFilterPackage));
+    Value filters = vm.getMember(package, vm.atom("filters"));
     Value cls = vm.getMember(filters, vm.atom(classNameOf(k)));
     Value proto = vm.getMember(cls, vm.atom("prototype"));
     return proto.isObject() ? proto.asObject() : nullptr;
@@ -225,12 +225,12 @@ Value objectFromFilter(Vm& vm, const Filter& filter) {
 }
 
 void registerFilterClasses(Vm& vm) {
-    Object* flash = nullptr;
-    Value existing = vm.getMember(Value::object(vm.global), vm.atom("flash"));
-    flash = existing.isObject() ? existing.asObject() : vm.newObject();
-    vm.define(vm.global, "flash", Value::object(flash));
+    Object* package = nullptr;
+    Value existing = vm.getMember(Value::object(vm.global), vm.atom(kFilterPackage));
+    package = existing.isObject() ? existing.asObject() : vm.newObject();
+    vm.define(vm.global, kFilterPackage, Value::object(package));
     Object* filters = vm.newObject();
-    vm.define(flash, "filters", Value::object(filters));
+    vm.define(package, "filters", Value::object(filters));
     auto add = [&](FilterClass k, NativeFn fn) {
         Object* p = vm.newObject();
         vm.defineNative(p, "clone", cloneFilter);

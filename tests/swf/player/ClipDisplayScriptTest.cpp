@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "swf/player/MoviePlayer.h"
+#include "swf/script/builtins/FilterClasses.h"
 #include "tests/support/ActionBytes.h"
 #include "tests/support/SwfBuilder.h"
 
@@ -38,10 +39,10 @@ std::vector<Tag> clipWithSquare() {
             placeObject2(p)};
 }
 
-// Pushes `new flash.filters.GlowFilter(color, 1, 5, 5, 2, 1)`.
+// Pushes `new <package>.filters.GlowFilter(color, 1, 5, 5, 2, 1)`, the way compiled scripts reach the class.
 Actions& newGlow(Actions& a, int32_t color) {
     a.push(1).push(2).push(5).push(5).push(1).push(color).push(6);
-    return a.getVar("flash").push("filters").op(Actions::GetMember).push("GlowFilter").op(kNewMethod);
+    return a.getVar(swf::script::kFilterPackage).push("filters").op(Actions::GetMember).push("GlowFilter").op(kNewMethod);
 }
 
 // Pushes mc.<name>.
