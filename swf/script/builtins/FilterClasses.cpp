@@ -102,9 +102,7 @@ Value cloneFilter(Vm& vm, Value self, std::span<const Value>) {
 }
 
 Object* classPrototype(Vm& vm, FilterClass k) {
-    Value package = vm.getMember(Value::object(vm.global), vm.atom(kFilterPackage));
-    Value filters = vm.getMember(package, vm.atom("filters"));
-    Value cls = vm.getMember(filters, vm.atom(classNameOf(k)));
+    Value cls = vm.getMember(Value::object(vm.global), vm.atom(classNameOf(k)));
     Value proto = vm.getMember(cls, vm.atom("prototype"));
     return proto.isObject() ? proto.asObject() : nullptr;
 }
@@ -225,16 +223,10 @@ Value objectFromFilter(Vm& vm, const Filter& filter) {
 }
 
 void registerFilterClasses(Vm& vm) {
-    Object* package = nullptr;
-    Value existing = vm.getMember(Value::object(vm.global), vm.atom(kFilterPackage));
-    package = existing.isObject() ? existing.asObject() : vm.newObject();
-    vm.define(vm.global, kFilterPackage, Value::object(package));
-    Object* filters = vm.newObject();
-    vm.define(package, "filters", Value::object(filters));
     auto add = [&](FilterClass k, NativeFn fn) {
         Object* p = vm.newObject();
         vm.defineNative(p, "clone", cloneFilter);
-        vm.define(filters, classNameOf(k), Value::object(vm.newNative(fn, p)));
+        vm.define(vm.global, classNameOf(k), Value::object(vm.newNative(fn, p)));
     };
     add(FilterClass::Blur, ctor<FilterClass::Blur>);
     add(FilterClass::DropShadow, ctor<FilterClass::DropShadow>);

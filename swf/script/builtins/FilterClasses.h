@@ -1,5 +1,5 @@
 #pragma once
-// The filter classes in the runtime's filter package, and the conversions between
+// The filter classes (global, by their class names), and the conversions between
 // their instances and the display list's filters.
 
 #include <optional>
@@ -9,10 +9,6 @@
 
 namespace swf::script {
 
-// The top-level package compiled ActionScript 2 reaches the filter classes
-// through (`<package>.filters.BlurFilter`). Movies look it up by this exact
-// name, so it cannot be renamed.
-inline constexpr const char* kFilterPackage = "flash";
 
 // The filter an instance of one of the classes describes; nothing for other values.
 std::optional<Filter> filterFromObject(Vm& vm, Value v);

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "swf/player/MoviePlayer.h"
-#include "swf/script/builtins/FilterClasses.h"
 #include "tests/support/ActionBytes.h"
 #include "tests/support/SwfBuilder.h"
 
@@ -17,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr uint8_t kNewMethod = 0x53, kInitArray = 0x42;
+constexpr uint8_t kInitArray = 0x42;
 
 // A red 20 px square at (20, 20) in a clip named "mc" at the origin.
 std::vector<Tag> clipWithSquare() {
@@ -39,10 +38,10 @@ std::vector<Tag> clipWithSquare() {
             placeObject2(p)};
 }
 
-// Pushes `new <package>.filters.GlowFilter(color, 1, 5, 5, 2, 1)`, the way compiled scripts reach the class.
+// Pushes `new GlowFilter(color, 1, 5, 5, 2, 1)`.
 Actions& newGlow(Actions& a, int32_t color) {
     a.push(1).push(2).push(5).push(5).push(1).push(color).push(6);
-    return a.getVar(swf::script::kFilterPackage).push("filters").op(Actions::GetMember).push("GlowFilter").op(kNewMethod);
+    return a.push("GlowFilter").op(Actions::NewObject);
 }
 
 // Pushes mc.<name>.
