@@ -268,7 +268,10 @@ struct PainterImpl {
                                toQTransform(item.matrix) * stageToDevice, item.colorTransform);
             break;
         case DrawItem::Kind::EditText:
-            if (item.editText)
+            if (item.editText && item.editTextStyled)
+                drawEditText(*painter, *item.editText, *item.editTextStyled, ctx->movie, glyphs,
+                             toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
+            else if (item.editText)
                 drawEditText(*painter, *item.editText, item.editTextContent, ctx->movie, glyphs,
                              toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
             break;
