@@ -1,5 +1,6 @@
 // Calling functions: frames for byte code functions, native calls, `new`.
 
+#include <algorithm>
 #include <cmath>
 
 #include "swf/script/Conversions.h"
@@ -146,51 +147,73 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
     if (static_cast<uint64_t>(regTop_) + regCount + argc > regCapacity_)
         fail("Script stopped: the call stack overflowed");
 
-    CallFrame& f = frameAtDepth();
+    // The frame of this depth, every field set once (cheaper than a reset first).
+    const size_t depth = frames_.size();
+    if (depth == frameStore_.size()) [[unlikely]]
+        frameStore_.push_back(std::make_unique<CallFrame>());
+    CallFrame& f = *frameStore_[depth];
+    Value* const regs = &regArea_[regTop_];
     f.code = &code.body;
     f.owner = &fn->owner;
-    f.regs = &regArea_[regTop_];
+    f.pc = 0;
+    f.regs = regs;
     f.regCount = regCount;
-    f.args = f.regs + regCount;
+    f.args = regs + regCount;
     f.argc = argc;
-    for (uint32_t i = 0; i < regCount; ++i) f.regs[i] = Value();
-    for (uint32_t i = 0; i < argc; ++i) f.args[i] = args[i];
+    std::fill(regs, regs + regCount, Value());
+    for (uint32_t i = 0; i < argc; ++i) Value::copy(f.args[i], args[i]);
     f.callee = fn;
-    f.caller = frames_.empty() || !frames_.back()->callee ? Value::null() : Value::object(frames_.back()->callee);
+    f.caller = depth == 0 || !frames_.back()->callee ? Value::null() : Value::object(frames_.back()->callee);
     f.thisValue = self.isObject() ? self : (fn->definedOn ? Value::object(fn->definedOn) : self);
+    f.argumentsObject = nullptr;
+    f.locals = nullptr;
     f.scope = &fn->scope;
+    f.withs.clear();
     f.target = f.originalTarget = fn->definedOn;
     f.home = home;
     f.pool = fn->pool;
+    f.result = Value();
+    f.done = false;
     f.isFunction = true;
+    f.blockNesting = 0;
     FrameScope scope(*this, f);
     regTop_ += regCount + argc;
     f.stackBase = sp_;
 
+    const size_t paramCount = code.params.size();
+    const Value* const argv = f.args;
     if (code.v2) {
-        uint32_t r = 1;
-        // Registers from 1 in this order, each only when its flag asks for it.
-        auto preload = [&](Value v) {
-            if (r < regCount) f.regs[r++] = v;
-        };
         const uint16_t flags = code.flags;
-        if ((flags & PreloadThis) && !(flags & SuppressThis)) preload(f.thisValue);
-        if ((flags & PreloadArguments) && !(flags & SuppressArguments)) preload(getArguments(f));
-        if ((flags & PreloadSuper) && !(flags & SuppressSuper)) preload(getSuper(f));
-        if (flags & PreloadRoot) preload(Value::object(rootObject()));
-        if (flags & PreloadParent) {
-            Value parent;
-            if (ClipObject* c = f.target && f.target->kind == ObjectKind::Clip ? static_cast<ClipObject*>(f.target) : nullptr)
-                parent = Value::object(clipObject(host_.parent(c->handle)));
-            preload(parent);
+        uint32_t r = 1;
+        constexpr uint16_t kPreloads = PreloadThis | PreloadArguments | PreloadSuper | PreloadRoot | PreloadParent |
+                                       PreloadGlobal;
+        if (flags & kPreloads) {
+            // Registers from 1 in this order, each only when its flag asks for it.
+            auto preload = [&](Value v) {
+                if (r < regCount) regs[r++] = v;
+            };
+            if ((flags & PreloadThis) && !(flags & SuppressThis)) preload(f.thisValue);
+            if ((flags & PreloadArguments) && !(flags & SuppressArguments)) preload(getArguments(f));
+            if ((flags & PreloadSuper) && !(flags & SuppressSuper)) preload(getSuper(f));
+            if (flags & PreloadRoot) preload(Value::object(rootObject()));
+            if (flags & PreloadParent) {
+                Value parent;
+                if (ClipObject* c = f.target && f.target->kind == ObjectKind::Clip ? static_cast<ClipObject*>(f.target) : nullptr)
+                    parent = Value::object(clipObject(host_.parent(c->handle)));
+                preload(parent);
+            }
+            if (flags & PreloadGlobal) preload(Value::object(global));
         }
-        if (flags & PreloadGlobal) preload(Value::object(global));
-        for (size_t i = 0; i < code.params.size(); ++i) {
-            Value v = i < argc ? f.args[i] : Value();
-            uint8_t reg = code.paramRegisters[i];
+        const uint8_t* paramRegisters = code.paramRegisters.data();
+        for (size_t i = 0; i < paramCount; ++i) {
+            const uint8_t reg = paramRegisters[i];
             if (reg != 0) {
-                if (reg < regCount) f.regs[reg] = v;
+                if (reg >= regCount) continue;
+                if (i < argc) Value::copy(regs[reg], argv[i]);
+                else regs[reg] = Value();
             } else {
+                Value v;
+                if (i < argc) Value::copy(v, argv[i]);
                 Object* locals = activation(f);
                 if (Property* p = locals->props.find(code.params[i])) p->value = v;
                 else locals->props.add(code.params[i], v, 0);
@@ -198,8 +221,9 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
         }
     } else {
         activation(f);
-        for (size_t i = 0; i < code.params.size(); ++i) {
-            Value v = i < argc ? f.args[i] : Value();
+        for (size_t i = 0; i < paramCount; ++i) {
+            Value v;
+            if (i < argc) Value::copy(v, argv[i]);
             if (Property* p = f.locals->props.find(code.params[i])) p->value = v;
             else f.locals->props.add(code.params[i], v, 0);
         }

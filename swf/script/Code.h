@@ -39,9 +39,26 @@ enum class Op : uint8_t {
     Nop = 0xFF,  // an unknown or malformed action, kept so branch targets stay exact
 };
 
+// The interpreter's fast handlers. Each one either does the whole work of its
+// instruction (or of the short run of instructions it stands for) for the
+// common operand types, or leaves everything untouched and hands the action to
+// the general code, so a fast handler never changes what a script does.
+#define QUORVI_FAST_OPS(X)                                                                                    \
+    X(General) X(Push) X(PushRegister) X(PushLiteral) X(Pop) X(PushDuplicate) X(StoreRegister) X(Add)       \
+    X(Subtract) X(Multiply) X(Divide) X(Less) X(Greater) X(Equals) X(Not) X(Increment) X(Decrement) X(Jump) \
+    X(If) X(Return) X(LessIf) X(GreaterIf) X(EqualsIf) X(PushCallFunction) X(PushGetVariable)
+
+enum class FastOp : uint8_t {
+#define QUORVI_FAST_OP_ENUM(name) name,
+    QUORVI_FAST_OPS(QUORVI_FAST_OP_ENUM)
+#undef QUORVI_FAST_OP_ENUM
+};
+
 struct Instr {
     Op op = Op::Nop;
-    uint8_t u8 = 0;     // register, flags or skip count
+    FastOp fast = FastOp::General;
+    uint8_t u8 = 0;     // register, flags or skip count; for a fused compare-and-branch: 1 when negated
+    uint8_t extra = 0;  // instructions after this one that its fast handler also runs
     uint16_t u16 = 0;   // frame number, scene bias
     uint32_t a = 0;     // push start, branch target, function, string or try index
     uint32_t b = 0;     // push count, end of a with block, second string
@@ -85,6 +102,10 @@ struct FunctionCode {
     bool v2 = false;
     Code body;
 };
+
+// Picks the fast handler of every instruction of `code` (not of nested functions),
+// fusing common sequences; run once branch targets are resolved.
+void chooseFastOps(Code& code);
 
 // Decodes a block of actions. Never fails: malformed actions become no-ops and
 // branches that leave the block or land inside an action end the block.

@@ -183,6 +183,7 @@ public:
             t.end = resolve(it->endAt);
             it = tryFixups_.erase(it);
         }
+        chooseFastOps(code);
     }
 
 private:

@@ -40,7 +40,12 @@ void PropertyMap::rebuild() {
 }
 
 Property& PropertyMap::add(String* key, Value v, uint32_t flags) {
-    entries_.push_back(Property{key, v, flags});
+    // Field by field: a whole Property built on the stack and copied in wide
+    // moves would reload it before its narrower stores have landed.
+    Property& p = entries_.emplace_back();
+    p.key = key;
+    Value::copy(p.value, v);
+    p.flags = flags;
     ++live_;
     if (entries_.size() > kLinearLimit) {
         if (index_.empty() || entries_.size() * 2 > index_.size()) {

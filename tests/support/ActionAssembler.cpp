@@ -1,22 +1,11 @@
 #include "tests/support/ActionAssembler.h"
 
+#include "tests/support/ActionBytes.h"
+
 #include <cstring>
 #include <stdexcept>
 
 namespace swftest {
-
-namespace {
-
-void u16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void u32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-}  // namespace
 
 void ActionAssembler::appendString(std::vector<uint8_t>& out, const std::string& s) const {
     if (version_ >= 6) {
@@ -36,13 +25,7 @@ void ActionAssembler::appendString(std::vector<uint8_t>& out, const std::string&
     out.push_back(0);
 }
 
-void ActionAssembler::action(uint8_t code, const std::vector<uint8_t>& payload) {
-    code_.push_back(code);
-    if (code >= 0x80) {
-        u16(code_, static_cast<uint16_t>(payload.size()));
-        code_.insert(code_.end(), payload.begin(), payload.end());
-    }
-}
+void ActionAssembler::action(uint8_t code, const std::vector<uint8_t>& payload) { appendAction(code_, code, payload); }
 
 ActionAssembler& ActionAssembler::op(ActionOp code) {
     action(static_cast<uint8_t>(code), {});
@@ -64,11 +47,11 @@ ActionAssembler& ActionAssembler::pushList(const std::vector<Operand>& values) {
             p.push_back(6);
             uint64_t bits;
             std::memcpy(&bits, d, 8);
-            u32(p, static_cast<uint32_t>(bits >> 32));  // high word first
-            u32(p, static_cast<uint32_t>(bits));
+            appendU32(p, static_cast<uint32_t>(bits >> 32));  // high word first
+            appendU32(p, static_cast<uint32_t>(bits));
         } else if (auto* i = std::get_if<int>(&v)) {
             p.push_back(7);
-            u32(p, static_cast<uint32_t>(*i));
+            appendU32(p, static_cast<uint32_t>(*i));
         } else if (auto* b = std::get_if<bool>(&v)) {
             p.push_back(5);
             p.push_back(*b ? 1 : 0);
@@ -85,7 +68,7 @@ ActionAssembler& ActionAssembler::pushList(const std::vector<Operand>& values) {
                 p.push_back(static_cast<uint8_t>(c->n));
             } else {
                 p.push_back(9);
-                u16(p, c->n);
+                appendU16(p, c->n);
             }
         }
     }
@@ -97,7 +80,7 @@ ActionAssembler& ActionAssembler::pushFloat(float f) {
     std::vector<uint8_t> p{1};
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
-    u32(p, bits);
+    appendU32(p, bits);
     action(0x96, p);
     return *this;
 }
@@ -121,7 +104,7 @@ ActionAssembler& ActionAssembler::ifTrue(const std::string& target) {
 
 ActionAssembler& ActionAssembler::constantPool(const std::vector<std::string>& strings) {
     std::vector<uint8_t> p;
-    u16(p, static_cast<uint16_t>(strings.size()));
+    appendU16(p, static_cast<uint16_t>(strings.size()));
     for (const auto& s : strings) appendString(p, s);
     action(0x88, p);
     return *this;
@@ -131,7 +114,7 @@ ActionAssembler& ActionAssembler::storeRegister(uint8_t r) { action(0x87, {r}); 
 
 ActionAssembler& ActionAssembler::gotoFrame(uint16_t frame) {
     std::vector<uint8_t> p;
-    u16(p, frame);
+    appendU16(p, frame);
     action(0x81, p);
     return *this;
 }
@@ -162,7 +145,7 @@ ActionAssembler& ActionAssembler::setTarget(const std::string& target) {
 
 ActionAssembler& ActionAssembler::waitForFrame(uint16_t frame, uint8_t skip) {
     std::vector<uint8_t> p;
-    u16(p, frame);
+    appendU16(p, frame);
     p.push_back(skip);
     action(0x8A, p);
     return *this;
@@ -170,7 +153,7 @@ ActionAssembler& ActionAssembler::waitForFrame(uint16_t frame, uint8_t skip) {
 
 ActionAssembler& ActionAssembler::gotoFrame2(bool play, std::optional<uint16_t> sceneBias) {
     std::vector<uint8_t> p{static_cast<uint8_t>((play ? 1 : 0) | (sceneBias ? 2 : 0))};
-    if (sceneBias) u16(p, *sceneBias);
+    if (sceneBias) appendU16(p, *sceneBias);
     action(0x9F, p);
     return *this;
 }
@@ -186,9 +169,9 @@ ActionAssembler& ActionAssembler::defineFunction(const std::string& name, const 
     std::vector<uint8_t> code = assembleBody(body);
     std::vector<uint8_t> p;
     appendString(p, name);
-    u16(p, static_cast<uint16_t>(params.size()));
+    appendU16(p, static_cast<uint16_t>(params.size()));
     for (const auto& s : params) appendString(p, s);
-    u16(p, static_cast<uint16_t>(code.size()));
+    appendU16(p, static_cast<uint16_t>(code.size()));
     action(0x9B, p);
     code_.insert(code_.end(), code.begin(), code.end());
     return *this;
@@ -200,14 +183,14 @@ ActionAssembler& ActionAssembler::defineFunction2(const std::string& name, uint8
     std::vector<uint8_t> code = assembleBody(body);
     std::vector<uint8_t> p;
     appendString(p, name);
-    u16(p, static_cast<uint16_t>(params.size()));
+    appendU16(p, static_cast<uint16_t>(params.size()));
     p.push_back(registerCount);
-    u16(p, flags);
+    appendU16(p, flags);
     for (const auto& [reg, s] : params) {
         p.push_back(reg);
         appendString(p, s);
     }
-    u16(p, static_cast<uint16_t>(code.size()));
+    appendU16(p, static_cast<uint16_t>(code.size()));
     action(0x8E, p);
     code_.insert(code_.end(), code.begin(), code.end());
     return *this;
@@ -216,7 +199,7 @@ ActionAssembler& ActionAssembler::defineFunction2(const std::string& name, uint8
 ActionAssembler& ActionAssembler::with(const Body& body) {
     std::vector<uint8_t> code = assembleBody(body);
     std::vector<uint8_t> p;
-    u16(p, static_cast<uint16_t>(code.size()));
+    appendU16(p, static_cast<uint16_t>(code.size()));
     action(0x94, p);
     code_.insert(code_.end(), code.begin(), code.end());
     return *this;
@@ -231,9 +214,9 @@ ActionAssembler& ActionAssembler::tryBlock(const Body& tryBody,
     bool inRegister = catchTarget && std::holds_alternative<uint8_t>(*catchTarget);
     uint8_t flags = static_cast<uint8_t>((catchTarget ? 1 : 0) | (finallyBody ? 2 : 0) | (inRegister ? 4 : 0));
     std::vector<uint8_t> p{flags};
-    u16(p, static_cast<uint16_t>(t.size()));
-    u16(p, static_cast<uint16_t>(c.size()));
-    u16(p, static_cast<uint16_t>(f.size()));
+    appendU16(p, static_cast<uint16_t>(t.size()));
+    appendU16(p, static_cast<uint16_t>(c.size()));
+    appendU16(p, static_cast<uint16_t>(f.size()));
     if (inRegister) p.push_back(std::get<uint8_t>(*catchTarget));
     else appendString(p, catchTarget ? std::get<std::string>(*catchTarget) : std::string());
     action(0x8F, p);

@@ -10,6 +10,24 @@
 
 namespace swftest {
 
+// Byte-level writing shared with ActionAssembler, which names action codes
+// through the decoder's table; this file spells them out by hand so fixtures
+// written with `Actions` check that table independently.
+inline void appendU16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void appendU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+// One action: its code, then for codes from 0x80 the payload's 16-bit length and the payload.
+inline void appendAction(std::vector<uint8_t>& out, uint8_t code, const std::vector<uint8_t>& payload) {
+    out.push_back(code);
+    if (code < 0x80) return;
+    appendU16(out, static_cast<uint16_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
 class Actions {
 public:
     // Actions without a body.
@@ -102,10 +120,7 @@ private:
         return out;
     }
     Actions& record(uint8_t code, const std::vector<uint8_t>& body) {
-        bytes_.push_back(code);
-        bytes_.push_back(uint8_t(body.size()));
-        bytes_.push_back(uint8_t(body.size() >> 8));
-        bytes_.insert(bytes_.end(), body.begin(), body.end());
+        appendAction(bytes_, code, body);
         return *this;
     }
     Actions& pushRecord(uint8_t type, const void* data, size_t n) {

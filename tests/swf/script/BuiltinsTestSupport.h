@@ -1,7 +1,7 @@
 #pragma once
-// A bare display host and a VM fixture for the built-in class tests: one root
-// clip, recorded traces and URL requests, local files from a map, a settable
-// clock, colour transforms and stage options kept per clip.
+// A display host and a VM fixture for the built-in class tests: the fake tree
+// with a root and one child clip, recorded traces and URL requests, local files
+// from a map, a settable clock, colour transforms and stage options per clip.
 
 #include <gtest/gtest.h>
 
@@ -15,94 +15,30 @@
 
 #include "swf/script/Conversions.h"
 #include "swf/script/ScriptEngine.h"
+#include "tests/support/FakeDisplayHost.h"
 
 namespace swftest {
 
 using namespace swf::script;
 
-class BuiltinsTestHost : public DisplayHost {
+// FakeDisplayHost with a child "box" under the root, and the colour transforms
+// and stage options scripts set kept for the tests to read.
+class BuiltinsTestHost : public FakeDisplayHost {
 public:
     static constexpr ClipHandle kRoot{1, 1};
     static constexpr ClipHandle kChild{2, 1};  // "_root.box"
 
-    bool alive(ClipHandle c) const override { return c == kRoot || c == kChild; }
-    ClipKind kind(ClipHandle c) const override { return alive(c) ? ClipKind::MovieClip : ClipKind::None; }
-    ClipHandle root() override { return kRoot; }
-    ClipHandle level(int n) override { return n == 0 ? kRoot : ClipHandle{}; }
-    ClipHandle parent(ClipHandle c) override { return c == kChild ? kRoot : ClipHandle{}; }
-    ClipHandle childByName(ClipHandle p, std::string_view name, bool) override {
-        return p == kRoot && name == "box" ? kChild : ClipHandle{};
-    }
-    std::vector<ClipHandle> children(ClipHandle p) override { return p == kRoot ? std::vector{kChild} : std::vector<ClipHandle>{}; }
-    std::string name(ClipHandle c) override { return c == kChild ? "box" : ""; }
-    std::string exportName(ClipHandle) override { return ""; }
-    HostValue getProperty(ClipHandle, ClipProperty) override { return {}; }
-    void setProperty(ClipHandle, ClipProperty, const HostValue&) override {}
-    void gotoFrame(ClipHandle, uint32_t, bool) override {}
-    std::optional<uint32_t> frameOfLabel(ClipHandle, std::string_view) override { return std::nullopt; }
-    void play(ClipHandle) override {}
-    void stop(ClipHandle) override {}
-    void nextFrame(ClipHandle) override {}
-    void prevFrame(ClipHandle) override {}
-    bool isPlaying(ClipHandle) override { return false; }
-    ClipHandle duplicate(ClipHandle, std::string_view, int) override { return {}; }
-    bool remove(ClipHandle) override { return false; }
-    ClipHandle createEmptyClip(ClipHandle, std::string_view, int) override { return {}; }
-    ClipHandle attach(ClipHandle, std::string_view, std::string_view, int) override { return {}; }
-    int depth(ClipHandle) override { return 0; }
-    void swapDepths(ClipHandle, int) override {}
-    void swapWith(ClipHandle, ClipHandle) override {}
-    int nextHighestDepth(ClipHandle) override { return 0; }
-    ClipHandle instanceAtDepth(ClipHandle, int) override { return {}; }
-    void clearDrawing(ClipHandle) override {}
-    void lineStyle(ClipHandle, std::optional<double>, uint32_t, double, const HostFields&) override {}
-    void beginFill(ClipHandle, uint32_t, double) override {}
-    void beginGradientFill(ClipHandle, const GradientFill&) override {}
-    void endFill(ClipHandle) override {}
-    void moveTo(ClipHandle, double, double) override {}
-    void lineTo(ClipHandle, double, double) override {}
-    void curveTo(ClipHandle, double, double, double, double) override {}
-    ClipHandle createTextField(ClipHandle, std::string_view, int, double, double, double, double) override { return {}; }
-    std::optional<HostValue> getFieldProperty(ClipHandle, std::string_view) override { return std::nullopt; }
-    bool setFieldProperty(ClipHandle, std::string_view, const HostValue&) override { return false; }
-    void setTextFormat(ClipHandle, int, int, const HostFields&) override {}
-    HostFields getTextFormat(ClipHandle, int, int) override { return {}; }
-    void startDrag(ClipHandle, bool, std::optional<HostRect>) override {}
-    void stopDrag() override {}
-    bool hitTestPoint(ClipHandle, double, double, bool) override { return false; }
-    bool hitTestClip(ClipHandle, ClipHandle) override { return false; }
-    HostRect bounds(ClipHandle, ClipHandle) override { return {}; }
-    HostPoint localToGlobal(ClipHandle, HostPoint p) override { return p; }
-    HostPoint globalToLocal(ClipHandle, HostPoint p) override { return p; }
-    void getUrl(std::string_view url, std::string_view target, UrlMethod) override {
-        requests.push_back(std::string(url) + (target.empty() ? "" : " -> " + std::string(target)));
-    }
-    void loadMovie(ClipHandle, std::string_view, UrlMethod) override {}
-    void unloadMovie(ClipHandle) override {}
-    std::optional<std::string> readLocalFile(std::string_view url) override {
-        auto it = files.find(std::string(url));
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    void stopAllSounds() override {}
-    void toggleQuality() override {}
-    void trace(std::string_view line) override { traces.emplace_back(line); }
-    double timerMs() override { return now; }
+    BuiltinsTestHost() { addClip(rootHandle(), "box"); }
 
-    HostColorTransform colorTransform(ClipHandle c) override { return transforms[c.id]; }
-    void setColorTransform(ClipHandle c, const HostColorTransform& t) override { transforms[c.id] = t; }
-    HostPoint stageSize() override { return stage; }
-    void setStageOption(std::string_view name, const HostValue& v) override {
-        stageOptions[std::string(name)] = v;
-    }
-    HostPoint screenResolution() override { return {1280, 800}; }
+    swf::script::HostColorTransform colorTransform(ClipHandle c) override { return transforms[c.id]; }
+    void setColorTransform(ClipHandle c, const swf::script::HostColorTransform& t) override { transforms[c.id] = t; }
+    swf::script::HostPoint stageSize() override { return stage; }
+    void setStageOption(std::string_view name, const HostValue& v) override { stageOptions[std::string(name)] = v; }
+    swf::script::HostPoint screenResolution() override { return {1280, 800}; }
 
-    std::vector<std::string> traces, requests;
-    std::map<std::string, std::string> files;
-    std::map<uint32_t, HostColorTransform> transforms;
+    std::map<uint32_t, swf::script::HostColorTransform> transforms;
     std::map<std::string, HostValue> stageOptions;
-    HostPoint stage{550, 400};
-    double now = 0;
+    swf::script::HostPoint stage{550, 400};
 };
 
 // Runs every test of a file with the local time zone set to UTC (or the one given).

@@ -69,7 +69,7 @@ TEST_F(LoadVarsTest, UnreachableAndRemoteLoadsFail) {
     call(request, "send", {str("http://example.org/form"), str("_blank"), str("GET")});
     tick();
     EXPECT_EQ(host.traces, (Lines{"missing:false", "reply:false"}));
-    EXPECT_EQ(host.requests, (Lines{"http://example.org/form", "http://example.org/form -> _blank"}));
+    EXPECT_EQ(host.urls, (Lines{"http://example.org/form", "http://example.org/form -> _blank"}));
     EXPECT_FALSE(vm.toBoolean(get(reply, "loaded")));
 }
 

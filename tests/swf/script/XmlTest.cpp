@@ -171,7 +171,7 @@ TEST_F(XmlTest, LoadCallsOnLoadOnTheNextTick) {
     call(x, "sendAndLoad", {str("http://example.org/post"), remote});
     tick();
     EXPECT_EQ(host.traces, (Lines{"missing:false", "remote:false"}));
-    EXPECT_EQ(host.requests, Lines{"http://example.org/post"});
+    EXPECT_EQ(host.urls, Lines{"http://example.org/post"});
 }
 
 TEST_F(XmlTest, OnDataSeesTheRawText) {
