@@ -99,7 +99,7 @@ std::vector<Focusable> KeyboardFocus::focusables() const {
             if (o->sprite) walk(child);
         }
     };
-    walk(instance_.root());
+    for (ObjectHandle level : instance_.levelRoots()) walk(level);
     if (buttons_)
         for (Focusable& b : buttons_()) out.push_back(std::move(b));
     return out;
@@ -216,7 +216,7 @@ void KeyboardFocus::updateView() {
     if (!state) return;
     // Scroll so the caret stays inside the text box.
     const std::string content = toUtf8(editor_.text());
-    const EditTextGeometry g = editTextGeometry(*d, content, &instance_.movie(), glyphs_);
+    const EditTextGeometry g = editTextGeometry(*d, content, &instance_.movieOf(focus_), glyphs_);
     const CaretStop& stop = g.stops[std::min(editor_.caret(), g.stops.size() - 1)];
     const double left = g.textBox.xMin, right = g.textBox.xMax;
     if (stop.x - view_.scrollX > right - kCaretMargin) view_.scrollX = stop.x - right + kCaretMargin;
@@ -278,7 +278,7 @@ void KeyboardFocus::mouseDown(Point stage, bool shift) {
         const DisplayObject* o = instance_.object(focus_);
         const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
         if (!d) return;
-        const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movie(), glyphs_);
+        const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movieOf(focus_), glyphs_);
         editor_.placeCaret(g.indexAt(instance_.globalToLocal(focus_, stage), view_), shift && same);
         showCaret();
         selecting_ = true;
@@ -293,7 +293,7 @@ void KeyboardFocus::mouseMove(Point stage) {
     const DisplayObject* o = instance_.object(focus_);
     const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
     if (!d) return;
-    const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movie(), glyphs_);
+    const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movieOf(focus_), glyphs_);
     const size_t index = g.indexAt(instance_.globalToLocal(focus_, stage), view_);
     if (index == editor_.caret()) return;
     editor_.placeCaret(index, true);
