@@ -315,3 +315,30 @@ TEST_F(LoadedMovies, LevelIsDrawnAboveLevelZeroAndALoadedClipAtItsTransform) {
         EXPECT_EQ(image.pixel(p.x, p.y), p.want);
     }
 }
+
+TEST_F(LoadedMovies, BitmapIdsOfTwoMoviesDoNotMeet) {
+    // Both movies fill shape 1 with bitmap 3: the parent's is blue, the child's red.
+    auto movieWith = [](uint32_t argb, const std::vector<Tag>& more) {
+        ShapeBuilder s;
+        s.fill(bitmapFill(3, swf::FillKind::RepeatingBitmap)).setFill1(1).rect(0, 0, 400, 400);
+        MovieBuilder m = stage();
+        m.add(defineBitsLossless(3, 1, 4, 4, std::vector<uint32_t>(16, argb)));
+        m.add(defineShape(1, 1, swf::Rect{0, 400, 0, 400}, s)).add(place(1, 1));
+        m.add(more).add(showFrame()).add(showFrame());
+        return m.build();
+    };
+    write("red.swf", movieWith(0xFFFF0000u, {}));
+    Actions first;
+    first.push("red.swf").method("holder", "loadMovie", 1).op(Actions::Pop);
+    swf::Matrix at;
+    at.tx = 50 * 20;
+    at.ty = 40 * 20;
+    write("blue.swf", movieWith(0xFF0000FFu, {defineSprite(2, {showFrame()}), place(2, 2, "holder", at), script(first)}));
+    ASSERT_TRUE(player.loadFile((folder / "blue.swf").string()).ok());
+    QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
+    player.render(image);  // the parent's bitmap is decoded first
+    player.playFrames(1);
+    player.render(image);
+    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(60, 50), qRgb(255, 0, 0));
+}
