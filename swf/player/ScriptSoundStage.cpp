@@ -27,7 +27,7 @@ constexpr std::pair<uint32_t, uint32_t> kWholeMovie{0, 0};
 ScriptSoundStage::ScriptSoundStage(MovieSound& sound, std::string movieFolder)
     : sound_(sound), folder_(std::move(movieFolder)) {}
 
-ScriptSoundStage::~ScriptSoundStage() { sound_.mixer().setMasterVolume(1); }
+ScriptSoundStage::~ScriptSoundStage() { sound_.mixer().setMasterTransform({}); }
 
 ScriptSoundStage::Channel& ScriptSoundStage::channel(uint32_t id) {
     auto it = channels_.find(id);
@@ -56,9 +56,8 @@ ScriptSoundStage::Channel& ScriptSoundStage::channel(uint32_t id) {
 SoundTransform ScriptSoundStage::mixOf(TargetKey target) const {
     script::SoundTransform t;
     if (auto it = mix_.find(target); it != mix_.end()) t = it->second;
-    SoundTransform m = toMixer(t);
-    if (target == kWholeMovie) m.volume = 1;  // the mixer's master volume carries it
-    return m;
+    // The mixer's master transform carries the whole movie's mix.
+    return target == kWholeMovie ? SoundTransform{} : toMixer(t);
 }
 
 std::optional<double> ScriptSoundStage::exportedSound(std::string_view exportName) {
@@ -122,7 +121,7 @@ void ScriptSoundStage::setTransform(script::ClipHandle target, const script::Sou
     const TargetKey k = key(target);
     if (mix_.size() >= 4096 && !mix_.count(k)) return;
     mix_[k] = t;
-    if (k == kWholeMovie) sound_.mixer().setMasterVolume(toMixer(t).volume);
+    if (k == kWholeMovie) sound_.mixer().setMasterTransform(toMixer(t));
     for (auto& [id, c] : channels_)
         if (k == kWholeMovie || c.target == k) c.sound->setTransform(mixOf(c.target));
 }

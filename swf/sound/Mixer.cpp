@@ -246,17 +246,34 @@ void Mixer::mix(int16_t* out, size_t frames) {
             ++it;
         }
     }
-    if (masterVolume_ != 1)
-        for (size_t i = 0; i < frames * kMixChannels; ++i)
-            accumulator_[i] = int32_t(std::lround(double(accumulator_[i]) * masterVolume_));
+    if (master_ != SoundTransform{}) {
+        const double v = master_.volume;
+        const double ll = master_.leftToLeft * v, rl = master_.rightToLeft * v;
+        const double lr = master_.leftToRight * v, rr = master_.rightToRight * v;
+        for (size_t i = 0; i < frames * kMixChannels; i += kMixChannels) {
+            const double left = accumulator_[i], right = accumulator_[i + 1];
+            // Clamped before the conversion: a loud sum times a large factor must not overflow.
+            accumulator_[i] = int32_t(std::clamp(std::lround(left * ll + right * rl), -(1L << 30), 1L << 30));
+            accumulator_[i + 1] = int32_t(std::clamp(std::lround(left * lr + right * rr), -(1L << 30), 1L << 30));
+        }
+    }
     // Loud sums are clipped, never wrapped around.
     for (size_t i = 0; i < frames * kMixChannels; ++i)
         out[i] = int16_t(std::clamp<int32_t>(accumulator_[i], INT16_MIN, INT16_MAX));
 }
 
-void Mixer::setMasterVolume(float volume) {
+void Mixer::setMasterTransform(const SoundTransform& t) {
+    auto finite = [](float f, float fallback, float lo, float hi) {
+        return std::isfinite(f) ? std::clamp(f, lo, hi) : fallback;
+    };
+    SoundTransform m;
+    m.volume = finite(t.volume, 1, 0, 10);
+    m.leftToLeft = finite(t.leftToLeft, 1, -10, 10);
+    m.rightToLeft = finite(t.rightToLeft, 0, -10, 10);
+    m.leftToRight = finite(t.leftToRight, 0, -10, 10);
+    m.rightToRight = finite(t.rightToRight, 1, -10, 10);
     std::lock_guard lock(mutex_);
-    masterVolume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 10.0f) : 1.0f;
+    master_ = m;
 }
 
 bool Mixer::active() const {

@@ -52,8 +52,9 @@ public:
     void stopSound(uint16_t soundId);  // every voice of a sound
     void stopGroup(uint32_t group);
     void stopAll();
-    // Scales everything mixed (a script's Sound without a target: the whole movie's volume).
-    void setMasterVolume(float volume);
+    // Applies to everything mixed: a script's Sound without a target sets the
+    // whole movie's volume, pan and channel mix.
+    void setMasterTransform(const SoundTransform& t);
 
     bool isPlaying(VoiceId id) const;
     bool isSoundPlaying(uint16_t soundId) const;
@@ -79,7 +80,7 @@ private:
     void dropOldestIfFull();
 
     mutable std::mutex mutex_;
-    float masterVolume_ = 1;
+    SoundTransform master_;
     mutable std::condition_variable wake_;
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<VoiceId> finished_;

@@ -1,5 +1,7 @@
 #include "swf/sound/SoundDecoder.h"
 
+#include "swf/sound/SpeexFrames.h"
+
 #include <algorithm>
 
 extern "C" {
@@ -28,10 +30,9 @@ bool isPcm(SoundCoding c) { return c == SoundCoding::PcmNativeEndian || c == Sou
 
 // Nellymoser packs 256 samples in 64 bytes; the decoder takes a few packets at a time.
 constexpr size_t kNellymoserChunk = 64 * 32;
-// libspeex takes at most 2000 bytes at a time. Speex frames carry no length,
-// so a frame cut by a chunk's end is lost: at most one frame (20 ms) per chunk.
-// Stream blocks are smaller and always hold whole frames.
-constexpr size_t kSpeexChunk = 1984;
+// Speex data that does not parse as frames goes to the decoder as it is, up to
+// the size of the decoder's own bit buffer.
+constexpr size_t kMaxUnsplitSpeex = 2000;
 
 }  // namespace
 
@@ -189,9 +190,16 @@ struct SoundDecoder::Impl {
             }
             return;
         }
-        const size_t chunk = format.coding == SoundCoding::Speex ? kSpeexChunk : kNellymoserChunk;
-        for (size_t done = 0; done < data.size() && frameCountOf(out) < maxFrames; done += chunk)
-            sendPacket(data.data() + done, std::min(chunk, data.size() - done), out, maxFrames);
+        if (format.coding == SoundCoding::Speex) {
+            // One packet per frame: the decoder cannot resume inside a run of frames.
+            const bool split = forEachSpeexFrame(data, [&](std::span<const uint8_t> f) {
+                if (frameCountOf(out) < maxFrames) sendPacket(f.data(), f.size(), out, maxFrames);
+            });
+            if (!split) sendPacket(data.data(), std::min<size_t>(data.size(), kMaxUnsplitSpeex), out, maxFrames);
+            return;
+        }
+        for (size_t done = 0; done < data.size() && frameCountOf(out) < maxFrames; done += kNellymoserChunk)
+            sendPacket(data.data() + done, std::min(kNellymoserChunk, data.size() - done), out, maxFrames);
     }
 
     void flush(PcmBuffer& out, size_t maxFrames) {

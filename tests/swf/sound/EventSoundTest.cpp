@@ -1,5 +1,6 @@
 // Event sounds started by the timeline: start, no-multiple, stop, envelope,
 // loops; the playback commands that silence them; scripts' Sound objects.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "swf/sound/MovieSound.h"
@@ -165,19 +166,40 @@ TEST(EventSound, ScriptsStopAllSoundsSilencesEverything) {
     EXPECT_LT(rms(channel(out, 0), kTick + 300, 3 * kTick), 0.001);
 }
 
-// A Sound made without a target sets the whole movie's volume: the
-// timeline's own sounds follow it.
-TEST(EventSound, AWholeMovieSoundSetsTheVolumeOfTimelineSounds) {
-    ActionAssembler a;
-    a.push("all", 0, "Sound").op(ActionOp::NewObject).setVariable();
-    a.push(50, 1, "all").getVariable().push("setVolume").callMethod().op(ActionOp::Pop);
-    swf::SoundInfo loop;
-    loop.loops = 10;
-    auto player = load({toneSound(3, 4410), startSound(3, loop), doAction(a.bytes()), showFrame(), showFrame()});
-    PulledPlayer run(*player);
-    std::vector<int16_t> out;
-    run.run(kTick, out);
-    EXPECT_NEAR(rms(channel(out, 0), 300, kTick - 300), 0.354 / 2, 0.02);
+// A Sound made without a target sets the whole movie's volume, pan and
+// channel mix: the timeline's own sounds follow it.
+TEST(EventSound, AWholeMovieSoundSetsTheMixOfTimelineSounds) {
+    struct Case {
+        const char* what;
+        std::function<void(ActionAssembler&)> call;  // leaves the argument count and arguments pushed
+        const char* method;
+        double left, right;  // expected rms of a tone whose rms alone is 0.354
+    };
+    const std::vector<Case> cases = {
+        {"volume 50", [](ActionAssembler& a) { a.push(50, 1); }, "setVolume", 0.354 / 2, 0.354 / 2},
+        {"pan right", [](ActionAssembler& a) { a.push(100, 1); }, "setPan", 0, 0.354},
+        {"pan half left", [](ActionAssembler& a) { a.push(-50, 1); }, "setPan", 0.354, 0.354 / 2},
+        {"both inputs to the left",
+         [](ActionAssembler& a) {
+             a.push("ll", 50, "lr", 50, "rr", 0, "rl", 0, 4).op(ActionOp::InitObject).push(1);
+         },
+         "setTransform", 0.354, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActionAssembler a;
+        a.push("all", 0, "Sound").op(ActionOp::NewObject).setVariable();
+        c.call(a);
+        a.push("all").getVariable().push(c.method).callMethod().op(ActionOp::Pop);
+        swf::SoundInfo loop;
+        loop.loops = 10;
+        auto player = load({toneSound(3, 4410), startSound(3, loop), doAction(a.bytes()), showFrame(), showFrame()});
+        PulledPlayer run(*player);
+        std::vector<int16_t> out;
+        run.run(kTick, out);
+        EXPECT_NEAR(rms(channel(out, 0), 300, kTick - 300), c.left, 0.02);
+        EXPECT_NEAR(rms(channel(out, 1), 300, kTick - 300), c.right, 0.02);
+    }
 }
 
 TEST(EventSound, DecodedSoundsAreCachedWithinTheirBudget) {

@@ -101,6 +101,55 @@ TEST(SoundDecoder, CodedFormatsFromFfmpegEncoders) {
     }
 }
 
+// Speex frames carry no length. A movie may keep them padded to a byte each
+// (as FFmpeg's encoder writes its packets) or packed bit after bit; either way
+// every frame of a long sound must decode, none lost where a run is cut.
+TEST(SoundDecoder, SpeexRunsDecodeWholeInEitherLayout) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    const std::string flv = tempPath("speex.flv"), raw = tempPath("speex.raw");
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i sine=frequency=500:sample_rate=16000 -t 3 -c:a libspeex -f flv '" + flv + "'"));
+    ASSERT_TRUE(runFfmpeg("-i '" + flv + "' -ac 1 -ar 44100 -f s16le '" + raw + "'"));
+    const auto packets = flvAudioPackets(flv);
+    std::ifstream in(raw, std::ios::binary);
+    const Bytes refBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(flv);
+    std::filesystem::remove(raw);
+    ASSERT_GT(packets.size(), 100u);
+    std::vector<double> ref;
+    for (size_t i = 0; i + 1 < refBytes.size(); i += 2) ref.push_back(int16_t(refBytes[i] | refBytes[i + 1] << 8) / 32768.0);
+
+    Bytes padded;
+    for (const Bytes& p : packets) padded.insert(padded.end(), p.begin(), p.end());
+    // Packed: each packet's fill (a 0, then 1s to the byte) taken off, the bits joined.
+    Bytes packed;
+    size_t bitCount = 0;
+    for (const Bytes& p : packets) {
+        size_t bits = p.size() * 8;
+        while (bits > 0 && (p[(bits - 1) / 8] >> (7 - (bits - 1) % 8) & 1)) --bits;
+        ASSERT_GT(p.size() * 8 - bits, 0u) << "frames of this quality do not end on a byte";
+        --bits;
+        for (size_t i = 0; i < bits; ++i, ++bitCount) {
+            if (bitCount % 8 == 0) packed.push_back(0);
+            if (p[i / 8] >> (7 - i % 8) & 1) packed.back() |= uint8_t(0x80 >> (bitCount % 8));
+        }
+    }
+    ASSERT_LT(packed.size(), padded.size());
+
+    const uint8_t format = soundFormatByte(swf::SoundCoding::Speex, 0, true, false);
+    for (const auto& [layout, data] : {std::pair{"padded", padded}, std::pair{"packed", packed}}) {
+        SCOPED_TRACE(layout);
+        const auto left = channel(swf::decodeSound(soundOf(format, data, 0), 1 << 20), 0);
+        // Within one 20 ms frame of FFmpeg's decode of the same packets.
+        EXPECT_NEAR(double(left.size()), double(ref.size()), 882);
+        EXPECT_NEAR(pitchHz(left, swf::kMixRate, 1000, left.size() - 1000), 500, 10);
+        const size_t end = std::min(left.size(), ref.size()) - 1000;
+        EXPECT_NEAR(20 * std::log10(rms(left, 1000, end) / rms(ref, 1000, end)), 0, 1) << "dB against FFmpeg";
+    }
+    // Not frames at all: decoded as one run, nothing bad happens.
+    const Bytes garbage(5000, 0xA5);
+    EXPECT_LT(swf::decodeSound(soundOf(format, garbage, 0), 1 << 20).size(), 2u * 44100 * 2);
+}
+
 TEST(SoundDecoder, GarbageDecodesToLittleOrNothingWithinTheLimit) {
     Bytes junk(5000);
     for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 131 + 7);
