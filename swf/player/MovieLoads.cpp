@@ -37,7 +37,14 @@ void MovieLoads::refuse(int kind, const std::string& line) {
 bool MovieLoads::apply(MovieInstance& instance) {
     std::vector<MovieRequest> requests = std::exchange(pending_, {});
     bool replacedLevel0 = false;
-    for (const MovieRequest& r : requests) replacedLevel0 |= applyOne(instance, r);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const MovieRequest& r = requests[i];
+        // A later request for the same target replaces this one's result: skip the reading.
+        const bool replaced = std::any_of(requests.begin() + long(i) + 1, requests.end(), [&](const MovieRequest& later) {
+            return later.level == r.level && (r.level || later.target == r.target);
+        });
+        if (!replaced) replacedLevel0 |= applyOne(instance, r);
+    }
     return replacedLevel0;
 }
 

@@ -342,3 +342,14 @@ TEST_F(LoadedMovies, BitmapIdsOfTwoMoviesDoNotMeet) {
     EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(60, 50), qRgb(255, 0, 0));
 }
+
+TEST_F(LoadedMovies, OfLoadsIntoOneLevelInAFrameTheLastWins) {
+    Actions first;
+    loadMovieNum(first, "hand.swf", 1);
+    loadMovieNum(first, "missing.swf", 1);
+    loadMovieNum(first, "child.swf", 1);
+    loadParent(first);
+    player.playFrames(1);
+    EXPECT_EQ(lines, (Lines{"child root _level1", "child this _level1", "child sees undefined"}));
+    EXPECT_TRUE(diagnostics.empty());  // the earlier ones were not even read
+}
