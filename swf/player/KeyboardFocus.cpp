@@ -33,6 +33,14 @@ const EditTextDefinition* fieldDefinition(const DisplayObject& o) {
     return own->get();
 }
 
+// The field laid out with its formats while it shows `text` (the editor's).
+EditTextGeometry fieldGeometry(const DisplayObject& o, const EditTextDefinition& d, const std::u16string& text,
+                               const Movie* movie, GlyphPathCache& glyphs) {
+    if (o.textField && o.textField->styled && o.textField->styled->text() == text)
+        return editTextGeometry(d, *o.textField->styled, movie, glyphs);
+    return editTextGeometry(d, StyledText(text, fieldTextFormat(d)), movie, glyphs);
+}
+
 // A closed outline of `r` drawn with one yellow line style.
 std::shared_ptr<const ShapeDefinition> rectangleOutline(const Rect& r) {
     auto shape = std::make_shared<ShapeDefinition>();
@@ -161,8 +169,8 @@ std::u16string KeyboardFocus::fieldText(ObjectHandle field) const {
     const EditTextDefinition* d = fieldDefinition(*o);
     if (d && !d->variableName.empty() && scripts_ && o->parent)
         if (auto v = scripts_->variable(o->parent->handle, d->variableName)) return toUtf16(*v);
-    if (o->textField) return toUtf16(o->textField->text);
-    return d ? toUtf16(d->initialText) : std::u16string();
+    if (o->textField) return o->textField->text16();
+    return d ? styledContent(*d, d->initialText).text() : std::u16string();
 }
 
 void KeyboardFocus::loadEditor() {
@@ -189,7 +197,7 @@ void KeyboardFocus::commitEdit() {
     const DisplayObject* o = instance_.object(focus_);
     if (!state || !o) return;
     const std::string text = toUtf8(editor_.text());
-    state->text = text;
+    state->setEditedText(editor_.text());
     const EditTextDefinition* d = fieldDefinition(*o);
     if (d && !d->variableName.empty() && scripts_ && o->parent) scripts_->setVariable(o->parent->handle, d->variableName, text);
     instance_.markDirty();
@@ -215,8 +223,7 @@ void KeyboardFocus::updateView() {
     TextFieldState* state = d ? instance_.textField(focus_) : nullptr;
     if (!state) return;
     // Scroll so the caret stays inside the text box.
-    const std::string content = toUtf8(editor_.text());
-    const EditTextGeometry g = editTextGeometry(*d, content, &instance_.movieOf(focus_), glyphs_);
+    const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movieOf(focus_), glyphs_);
     const CaretStop& stop = g.stops[std::min(editor_.caret(), g.stops.size() - 1)];
     const double left = g.textBox.xMin, right = g.textBox.xMax;
     if (stop.x - view_.scrollX > right - kCaretMargin) view_.scrollX = stop.x - right + kCaretMargin;
@@ -278,7 +285,7 @@ void KeyboardFocus::mouseDown(Point stage, bool shift) {
         const DisplayObject* o = instance_.object(focus_);
         const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
         if (!d) return;
-        const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movieOf(focus_), glyphs_);
+        const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movieOf(focus_), glyphs_);
         editor_.placeCaret(g.indexAt(instance_.globalToLocal(focus_, stage), view_), shift && same);
         showCaret();
         selecting_ = true;
@@ -293,7 +300,7 @@ void KeyboardFocus::mouseMove(Point stage) {
     const DisplayObject* o = instance_.object(focus_);
     const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
     if (!d) return;
-    const EditTextGeometry g = editTextGeometry(*d, toUtf8(editor_.text()), &instance_.movieOf(focus_), glyphs_);
+    const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movieOf(focus_), glyphs_);
     const size_t index = g.indexAt(instance_.globalToLocal(focus_, stage), view_);
     if (index == editor_.caret()) return;
     editor_.placeCaret(index, true);

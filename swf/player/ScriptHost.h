@@ -99,6 +99,7 @@ public:
     bool setFieldProperty(script::ClipHandle field, std::string_view name, const script::HostValue& v) override;
     void setTextFormat(script::ClipHandle field, int begin, int end, const script::HostFields& format) override;
     script::HostFields getTextFormat(script::ClipHandle field, int begin, int end) override;
+    void replaceText(script::ClipHandle field, int begin, int end, std::string_view text) override;
 
     void startDrag(script::ClipHandle clip, bool lockCenter, std::optional<script::HostRect> bounds) override;
     void stopDrag() override;

@@ -224,6 +224,9 @@ void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
         painter.setClipRect(area.translated(-origin));
         if (item.kind == Kind::Text && item.text)
             drawStaticText(painter, *item.text, item.movie ? item.movie : text_.movie, *text_.glyphs, xf, item.colorTransform);
+        else if (item.kind == Kind::EditText && item.editText && item.editTextStyled)
+            drawEditText(painter, *item.editText, *item.editTextStyled, item.movie ? item.movie : text_.movie, *text_.glyphs, xf,
+                         item.colorTransform, item.editView.get());
         else if (item.kind == Kind::EditText && item.editText)
             drawEditText(painter, *item.editText, item.editTextContent, item.movie ? item.movie : text_.movie, *text_.glyphs, xf,
                          item.colorTransform, item.editView.get());

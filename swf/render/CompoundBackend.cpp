@@ -22,6 +22,7 @@
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
 #include "swf/text/EditTextView.h"
+#include "swf/text/StyledText.h"
 #include "swf/render/effects/LayerLimits.h"
 
 namespace swf {
@@ -241,7 +242,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
                                                .adjusted(-4, -4, 4, 4),
                                            target);
             content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
-            extra = std::hash<std::string>{}(item.editTextContent);
+            extra = item.editTextStyled ? item.editTextStyled->hash() : std::hash<std::string>{}(item.editTextContent);
             if (const EditTextView* v = item.editView.get()) {
                 // A moved caret or selection draws the field again.
                 const uint64_t parts[] = {uint64_t(v->caret) + 1, v->selectionBegin, v->selectionEnd, v->scrollLine,

@@ -18,6 +18,7 @@ namespace swf {
 
 struct Movie;
 struct EditTextView;  // swf/text/EditText.h
+class StyledText;     // swf/text/StyledText.h
 
 // How a layer joins what lies below it: opacity, blend mode, then filters.
 struct LayerParams {
@@ -56,6 +57,8 @@ struct DrawItem {
     std::shared_ptr<const TextDefinition> text;
     std::shared_ptr<const EditTextDefinition> editText;
     std::string editTextContent;     // current text (UTF-8; HTML when editText->html)
+    // The text with its formats, when scripts keep it; drawn instead of editTextContent.
+    std::shared_ptr<const StyledText> editTextStyled;
     std::shared_ptr<const EditTextView> editView;  // caret, selection, scrolling; may be null
     std::shared_ptr<const VideoStreamDefinition> video;
     uint32_t videoFrame = 0;         // the placement's ratio

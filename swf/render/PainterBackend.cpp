@@ -270,7 +270,10 @@ struct PainterImpl {
                                toQTransform(item.matrix) * stageToDevice, item.colorTransform);
             break;
         case DrawItem::Kind::EditText:
-            if (item.editText)
+            if (item.editText && item.editTextStyled)
+                drawEditText(*painter, *item.editText, *item.editTextStyled, item.movie ? item.movie : ctx->movie, glyphs,
+                             toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
+            else if (item.editText)
                 drawEditText(*painter, *item.editText, item.editTextContent, item.movie ? item.movie : ctx->movie, glyphs,
                              toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
             break;

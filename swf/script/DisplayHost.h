@@ -131,9 +131,12 @@ public:
     // get returns nullopt when the name is not a property of this field.
     virtual std::optional<HostValue> getFieldProperty(ClipHandle field, std::string_view name) = 0;
     virtual bool setFieldProperty(ClipHandle field, std::string_view name, const HostValue& v) = 0;
-    // Text format over [begin, end) (-1: the whole text or the new-text format).
+    // Text format over [begin, end) (-1: the whole text; -2: the format of text added later).
+    // Properties of a format the host leaves undefined differ inside the range.
     virtual void setTextFormat(ClipHandle field, int begin, int end, const HostFields& format) = 0;
     virtual HostFields getTextFormat(ClipHandle field, int begin, int end) = 0;
+    // Replaces [begin, end) of the field's text; the new text takes the format around it.
+    virtual void replaceText(ClipHandle /*field*/, int /*begin*/, int /*end*/, std::string_view /*text*/) {}
 
     // ---- pointer and geometry
     virtual void startDrag(ClipHandle clip, bool lockCenter, std::optional<HostRect> bounds) = 0;

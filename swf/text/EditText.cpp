@@ -10,12 +10,14 @@
 
 #include "swf/render/FillBrush.h"
 #include "swf/text/HtmlText.h"
+#include "swf/text/StyledText.h"
 
 namespace swf {
 namespace {
 
 constexpr double kGutter = 2 * kTwipsPerPixel;  // fields keep 2 px free inside their bounds
 constexpr size_t kMaxChars = 64 * 1024;        // longer contents are cut off
+constexpr double kDefaultTabStep = 36 * kTwipsPerPixel;  // tab stops where a paragraph sets none
 
 // How one text format is drawn and measured.
 struct FontFace {
@@ -53,8 +55,11 @@ struct PlacedChar {
 struct Line {
     std::vector<PlacedChar> chars;
     TextAlign align = TextAlign::Left;
-    double indent = 0;
+    double left = 0;   // from the text area's left edge: margin, block indent, indent, bullet
+    double avail = 0;  // width left for the characters
+    double leading = 0;
     double ascent = 0, descent = 0;
+    bool bullet = false;   // the first line of a bulleted paragraph
     bool wrapped = false;  // ends where word wrap broke the paragraph
     uint32_t endIndex = kNoIndex;  // the index just past the paragraph, on its last line
     double x0 = 0, top = 0;        // placed by FieldLayout::place()
@@ -103,17 +108,24 @@ public:
     // `starts` holds the text index of each paragraph's first character.
     void layout(const std::vector<TextParagraph>& paragraphs, const std::vector<uint32_t>& starts,
                 const TextFormat& base) {
-        const double avail =
-            field_.bounds.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
+        const double area = field_.bounds.width() - 2 * kGutter;
         const bool wrap = field_.wordWrap && field_.multiline;
         size_t budget = kMaxChars;
         for (size_t pi = 0; pi < paragraphs.size(); ++pi) {
             const TextParagraph& para = paragraphs[pi];
+            const ParagraphFormat& pf = para.format;
             uint32_t index = pi < starts.size() ? starts[pi] : kNoIndex;
-            Line line;
-            line.align = para.align;
-            line.indent = field_.indent;
             const uint32_t firstFace = faceFor(para.runs.empty() ? base : para.runs.front().format);
+            const double bulletIndent = pf.bullet ? faces_[firstFace].format.size : 0;
+            auto startLine = [&](Line& line, bool first) {
+                line.align = pf.align;
+                line.left = pf.leftMargin + pf.blockIndent + bulletIndent + (first ? pf.indent : 0);
+                line.avail = area - line.left - pf.rightMargin;
+                line.leading = pf.leading;
+                line.bullet = first && pf.bullet;
+            };
+            Line line;
+            startLine(line, true);
             includeMetrics(line, firstFace);
             double x = 0;
             int lastSpace = -1;
@@ -123,15 +135,17 @@ public:
                     if (budget == 0) break;
                     --budget;
                     const char16_t c = field_.password ? u'*' : char16_t(qc.unicode());
-                    const double adv = faces_[face].advance(c, glyphs_);
-                    if (wrap && c != ' ' && !line.chars.empty() && x + adv > avail - line.indent) {
+                    const double adv = c == u'\t' ? tabAdvance(x, pf) : faces_[face].advance(c, glyphs_) +
+                                                                          run.format.letterSpacing;
+                    if (wrap && c != ' ' && !line.chars.empty() && x + adv > line.avail) {
                         Line next;
-                        next.align = para.align;
+                        startLine(next, false);
                         // Break after the last space, or before this character in a long word.
                         const size_t cut = lastSpace >= 0 ? size_t(lastSpace) + 1 : line.chars.size();
                         next.chars.assign(line.chars.begin() + long(cut), line.chars.end());
                         line.chars.resize(cut);
                         line.wrapped = true;
+                        recomputeMetrics(line, firstFace);
                         finishLine(std::move(line));
                         line = std::move(next);
                         x = 0;
@@ -169,10 +183,15 @@ public:
         for (uint32_t li = 0; li < lines_.size(); ++li) {
             const Line& line = lines_[li];
             g.lineTops.push_back(line.top);
+            g.lineBottoms.push_back(line.top + line.ascent + line.descent);
+            g.textWidth = std::max(g.textWidth, line.width());
+            // Margins, indents and the line: what the text area would need to show it unscrolled.
+            g.contentWidth = std::max(g.contentWidth, line.width() + b.width() - 2 * kGutter - line.avail);
             for (const PlacedChar& c : line.chars) set(c.index, line.x0 + c.x, line, li);
             const double end = line.chars.empty() ? 0 : line.chars.back().x + line.chars.back().advance;
             set(line.endIndex, line.x0 + end, line, li);
         }
+        if (!lines_.empty()) g.textHeight = g.lineBottoms.back() - g.lineTops.front();
         // Indices nothing was placed for (the second unit of a line break,
         // text past the size limit) share the stop before them.
         CaretStop last{double(g.textBox.xMin), double(g.textBox.yMin), double(g.textBox.yMin + field_.fontHeight), 0};
@@ -186,7 +205,6 @@ public:
     void draw(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx,
               const EditTextView* view) {
         const Rect& b = field_.bounds;
-        const double avail = b.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
         const size_t firstLine = view ? std::min<size_t>(view->scrollLine, lines_.size()) : 0;
         const double scrollY = firstLine < lines_.size() ? lines_[firstLine].top - lines_.front().top : 0;
         const double scrollX = view ? view->scrollX : 0;
@@ -199,7 +217,8 @@ public:
             if (y > b.yMax) break;
             const double baseline = y + laid.ascent;
             const double x0 = laid.x0 - scrollX;
-            const double room = avail - laid.indent - laid.width();
+            const double room = laid.avail - laid.width();
+            if (laid.bullet) drawBullet(painter, itemToDevice, cx, laid, x0, baseline);
             // Justified lines fill the width, except a paragraph's last line.
             const Line* line = &laid;
             bool justified = false;
@@ -222,8 +241,14 @@ public:
             }
             for (size_t i = 0; i < chars.size();) {
                 size_t j = i;
-                while (j < chars.size() && chars[j].face == chars[i].face && selected(chars[j]) == selected(chars[i]))
+                // Tabs end runs too: the layout, not the font, says how far they go.
+                while (j < chars.size() && chars[j].face == chars[i].face && selected(chars[j]) == selected(chars[i]) &&
+                       chars[j].ch != u'\t')
                     if (chars[j++].ch == ' ' && justified) break;
+                if (j == i) {  // a tab
+                    ++i;
+                    continue;
+                }
                 drawRun(painter, itemToDevice, cx, *line, i, j, x0, baseline, selected(chars[i]));
                 i = j;
             }
@@ -233,22 +258,42 @@ public:
     // Places every line: its left edge after alignment and its top.
     void place() {
         const Rect& b = field_.bounds;
-        const double avail = b.width() - 2 * kGutter - field_.leftMargin - field_.rightMargin;
         double y = b.yMin + kGutter;
         for (Line& line : lines_) {
-            line.x0 = b.xMin + kGutter + field_.leftMargin + line.indent;
-            const double room = avail - line.indent - line.width();
+            line.x0 = b.xMin + kGutter + line.left;
+            const double room = line.avail - line.width();
             if (line.align == TextAlign::Right) line.x0 += room;
             else if (line.align == TextAlign::Center) line.x0 += room / 2;
             line.top = y;
-            y += line.ascent + line.descent + field_.leading;
+            y += line.ascent + line.descent + line.leading;
         }
     }
 
 private:
+    // The next tab stop after `x`: the paragraph's own, then every half inch.
+    static double tabAdvance(double x, const ParagraphFormat& pf) {
+        for (double stop : pf.tabStops)
+            if (stop > x) return stop - x;
+        const double last = pf.tabStops.empty() ? 0 : std::max(0.0, pf.tabStops.back());
+        return std::floor((x - last) / kDefaultTabStep + 1) * kDefaultTabStep + last - x;
+    }
+
+    void drawBullet(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx, const Line& line,
+                    double x0, double baseline) {
+        if (line.chars.empty()) return;
+        const FontFace& face = faces_[line.chars.front().face];
+        const double size = face.format.size;
+        const QColor color = toQColor(cx.apply(face.format.color));
+        if (color.alpha() == 0) return;
+        painter.setTransform(itemToDevice);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(x0 - size / 2, baseline - size * 0.3), size / 8, size / 8);
+    }
+
     uint32_t faceFor(const TextFormat& format) {
         for (uint32_t i = 0; i < faces_.size(); ++i)
-            if (faces_[i].format == format) return i;
+            if (faces_[i].format.sameCharacters(format)) return i;
         FontFace f;
         f.format = format;
         const bool embeddedName = format.face.empty() || (font_ && sameName(format.face, font_->name));
@@ -271,8 +316,10 @@ private:
             q.setItalic(format.italic || (format.face.empty() && font_ && font_->italic));
             q.setUnderline(format.underline);
             q.setHintingPreference(QFont::PreferNoHinting);
-            f.font = q;
+            // Advances are measured without the spacing (the layout adds it) and drawn with it.
             f.metrics.emplace(q);
+            if (format.letterSpacing != 0) q.setLetterSpacing(QFont::AbsoluteSpacing, format.letterSpacing);
+            f.font = q;
             f.ascent = f.metrics->ascent();
             f.descent = f.metrics->descent();
         }
@@ -286,7 +333,7 @@ private:
     }
     void recomputeMetrics(Line& line, uint32_t fallbackFace) const {
         line.ascent = line.descent = 0;
-        includeMetrics(line, fallbackFace);
+        if (line.chars.empty()) includeMetrics(line, fallbackFace);
         for (const PlacedChar& c : line.chars) includeMetrics(line, c.face);
     }
     void finishLine(Line&& line) {
@@ -350,44 +397,40 @@ private:
     std::vector<Line> lines_;
 };
 
-// A field's content laid out, with the text index each paragraph starts at.
+// A field's text laid out.
 struct LaidOutField {
     FieldLayout layout;
     uint32_t length = 0;  // UTF-16 units of the text the indices count
 
-    LaidOutField(const EditTextDefinition& field, const std::string& content, const Movie* movie,
-                 GlyphPathCache& glyphs)
-        : layout(field, movie, glyphs) {
-        TextFormat base;
-        base.size = field.fontHeight;
-        if (field.hasTextColor) base.color = field.textColor;
-        const std::string_view text(content.data(), std::min(content.size(), kMaxChars * 4));
-        const auto paragraphs = field.html ? parseHtmlText(text, base, field.align)
-                                           : plainTextParagraphs(text, base, field.align);
+    LaidOutField(const EditTextDefinition& field, const StyledText& text, const Movie* movie, GlyphPathCache& glyphs)
+        : layout(field, movie, glyphs), length(text.length()) {
         std::vector<uint32_t> starts;
-        if (field.html) {
-            // Markup: paragraphs joined by one break each, as the field's `text` reads.
-            for (const TextParagraph& p : paragraphs) {
-                if (!starts.empty()) ++length;
-                starts.push_back(length);
-                for (const TextRun& r : p.runs) length += uint32_t(r.text.size());
-            }
-        } else {
-            const QString plain = QString::fromUtf8(text.data(), qsizetype(text.size()));
-            starts.push_back(0);
-            for (qsizetype i = 0; i < plain.size(); ++i) {
-                const QChar c = plain[i];
-                if (c != u'\r' && c != u'\n') continue;
-                if (c == u'\r' && i + 1 < plain.size() && plain[i + 1] == u'\n') ++i;
-                starts.push_back(uint32_t(i + 1));
-            }
-            length = uint32_t(plain.size());
-        }
-        layout.layout(paragraphs, starts, base);
+        const TextFormat base = fieldTextFormat(field);
+        layout.layout(text.paragraphs(base, &starts), starts, base);
     }
 };
 
 }  // namespace
+
+TextFormat fieldTextFormat(const EditTextDefinition& field) {
+    TextFormat f;
+    f.size = field.fontHeight;
+    if (field.hasTextColor) f.color = field.textColor;
+    f.paragraph.align = field.align;
+    f.paragraph.leftMargin = field.leftMargin;
+    f.paragraph.rightMargin = field.rightMargin;
+    f.paragraph.indent = field.indent;
+    f.paragraph.leading = field.leading;
+    return f;
+}
+
+StyledText styledContent(const EditTextDefinition& field, const std::string& content) {
+    const TextFormat base = fieldTextFormat(field);
+    const std::string_view text(content.data(), std::min(content.size(), kMaxChars * 4));
+    if (field.html) return StyledText::fromParagraphs(parseHtmlText(text, base, field.align), base);
+    const QString plain = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return StyledText(plain.toStdU16String(), base);
+}
 
 QString systemFontFamily(const std::string& swfName) {
     if (swfName.empty() || swfName == "_sans") return QStringLiteral("DejaVu Sans");
@@ -399,6 +442,12 @@ QString systemFontFamily(const std::string& swfName) {
 void drawEditText(QPainter& painter, const EditTextDefinition& field, const std::string& content,
                   const Movie* movie, GlyphPathCache& glyphs, const QTransform& itemToDevice,
                   const ColorTransform& cx, const EditTextView* view) {
+    drawEditText(painter, field, styledContent(field, content), movie, glyphs, itemToDevice, cx, view);
+}
+
+void drawEditText(QPainter& painter, const EditTextDefinition& field, const StyledText& text, const Movie* movie,
+                  GlyphPathCache& glyphs, const QTransform& itemToDevice, const ColorTransform& cx,
+                  const EditTextView* view) {
     const Rect& b = field.bounds;
     if (b.empty()) return;
     const QRectF box(b.xMin, b.yMin, b.width(), b.height());
@@ -421,7 +470,7 @@ void drawEditText(QPainter& painter, const EditTextDefinition& field, const std:
     }
     painter.setClipRect(box, Qt::IntersectClip);
 
-    LaidOutField laid(field, content, movie, glyphs);
+    LaidOutField laid(field, text, movie, glyphs);
     laid.layout.draw(painter, itemToDevice, cx, view);
     if (view && view->caret >= 0) {
         const EditTextGeometry g = laid.layout.geometry(laid.length);
@@ -448,7 +497,12 @@ void drawEditText(QPainter& painter, const EditTextDefinition& field, const std:
 
 EditTextGeometry editTextGeometry(const EditTextDefinition& field, const std::string& content, const Movie* movie,
                                   GlyphPathCache& glyphs) {
-    LaidOutField laid(field, content, movie, glyphs);
+    return editTextGeometry(field, styledContent(field, content), movie, glyphs);
+}
+
+EditTextGeometry editTextGeometry(const EditTextDefinition& field, const StyledText& text, const Movie* movie,
+                                  GlyphPathCache& glyphs) {
+    LaidOutField laid(field, text, movie, glyphs);
     return laid.layout.geometry(laid.length);
 }
 

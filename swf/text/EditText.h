@@ -13,6 +13,7 @@
 #include "swf/core/Text.h"
 #include "swf/text/EditTextView.h"
 #include "swf/text/GlyphPaths.h"
+#include "swf/text/StyledText.h"
 
 namespace swf {
 
@@ -28,22 +29,36 @@ struct CaretStop {
 };
 
 struct EditTextGeometry {
-    std::vector<CaretStop> stops;  // length + 1 entries
-    std::vector<double> lineTops;  // top of every laid-out line
-    Rect textBox;                  // the area text shows in (bounds less gutter and margins)
+    std::vector<CaretStop> stops;     // length + 1 entries
+    std::vector<double> lineTops;     // top of every laid-out line
+    std::vector<double> lineBottoms;  // and its bottom (without the leading below it)
+    Rect textBox;                     // the area text shows in (bounds less gutter and margins)
+    double textWidth = 0;             // the widest line's characters
+    double textHeight = 0;            // first line's top to last line's bottom
+    double contentWidth = 0;          // the widest line with its margins and indents
 
     // The index nearest to a point in field twips, seen through `view`'s scrolling.
     uint32_t indexAt(Point field, const EditTextView& view) const;
 };
 
-// Lays out `content` as drawEditText would and reports where its characters sit.
+// The format of the field's own text, from its definition.
+TextFormat fieldTextFormat(const EditTextDefinition& field);
+// `content` (markup when the field is HTML) as styled text.
+StyledText styledContent(const EditTextDefinition& field, const std::string& content);
+
+// Lays out the text as drawEditText would and reports where its characters sit.
 EditTextGeometry editTextGeometry(const EditTextDefinition& field, const std::string& content,
                                   const Movie* movie, GlyphPathCache& glyphs);
+EditTextGeometry editTextGeometry(const EditTextDefinition& field, const StyledText& text, const Movie* movie,
+                                  GlyphPathCache& glyphs);
 
 // Draws the field with `itemToDevice` (placement matrix times stage mapping).
 // System fonts need a QGuiApplication; without one only embedded glyphs draw.
 void drawEditText(QPainter& painter, const EditTextDefinition& field, const std::string& content,
                   const Movie* movie, GlyphPathCache& glyphs, const QTransform& itemToDevice,
                   const ColorTransform& cx, const EditTextView* view = nullptr);
+void drawEditText(QPainter& painter, const EditTextDefinition& field, const StyledText& text, const Movie* movie,
+                  GlyphPathCache& glyphs, const QTransform& itemToDevice, const ColorTransform& cx,
+                  const EditTextView* view = nullptr);
 
 }  // namespace swf

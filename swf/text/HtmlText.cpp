@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace swf {
@@ -31,6 +32,23 @@ struct Tag {
     }
 };
 
+std::pair<std::string, size_t> decodeEntity(std::string_view s);
+
+// An attribute's value with its entities decoded.
+std::string decodedValue(std::string_view v) {
+    std::string out;
+    for (size_t i = 0; i < v.size();) {
+        if (v[i] != '&') {
+            out += v[i++];
+            continue;
+        }
+        auto [text, used] = decodeEntity(v.substr(i));
+        out += text;
+        i += used;
+    }
+    return out;
+}
+
 // Parses the inside of "<...>" (without the angle brackets).
 Tag parseTag(std::string_view s) {
     Tag tag;
@@ -57,12 +75,12 @@ Tag parseTag(std::string_view s) {
             if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
                 const char quote = s[i++];
                 const size_t end = std::min(s.find(quote, i), s.size());
-                value = std::string(s.substr(i, end - i));
+                value = decodedValue(s.substr(i, end - i));
                 i = end + 1;
             } else {
                 const size_t valueStart = i;
                 while (i < s.size() && !isSpace(s[i])) ++i;
-                value = std::string(s.substr(valueStart, i - valueStart));
+                value = decodedValue(s.substr(valueStart, i - valueStart));
             }
         }
         if (!key.empty()) tag.attributes.emplace_back(std::move(key), std::move(value));
@@ -128,27 +146,52 @@ std::optional<TextAlign> parseAlign(const std::string& v) {
     return std::nullopt;
 }
 
+// Pixels with an optional sign and fraction, as twips.
+std::optional<double> parsePixels(const std::string& v) {
+    const char* first = v.data() + (!v.empty() && v[0] == '+' ? 1 : 0);
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(first, v.data() + v.size(), value);
+    if (ec != std::errc() || ptr == first || !std::isfinite(value)) return std::nullopt;
+    return std::clamp(value, -100000.0, 100000.0) * kTwipsPerPixel;
+}
+
+std::vector<double> parseTabStops(const std::string& v) {
+    std::vector<double> out;
+    size_t i = 0;
+    while (i <= v.size() && out.size() < 64) {
+        const size_t comma = std::min(v.find(',', i), v.size());
+        if (auto t = parsePixels(v.substr(i, comma - i))) out.push_back(*t);
+        i = comma + 1;
+    }
+    return out;
+}
+
 class HtmlBuilder {
 public:
-    HtmlBuilder(const TextFormat& base, TextAlign align) : baseAlign_(align) {
-        stack_.push_back({"", base});
-        paragraphs_.push_back({align, {}});
+    HtmlBuilder(const TextFormat& base, TextAlign align) {
+        TextFormat f = base;
+        f.paragraph.align = align;
+        stack_.push_back({"", f});
+        paragraphs_.push_back({f.paragraph, {}});
     }
 
     void text(std::string_view utf8) { pending_.append(utf8); }
 
     void tag(const Tag& t) {
         if (t.name == "br") {
-            newParagraph(paragraphs_.back().align);
-        } else if (t.name == "p") {
+            newParagraph(paragraphs_.back().format);
+        } else if (t.name == "p" || t.name == "li") {
             if (t.closing) {
-                newParagraph(baseAlign_);
-            } else {
-                const TextAlign a = parseAlign(t.attribute("align").value_or("")).value_or(baseAlign_);
-                if (hasContent()) newParagraph(a);
-                else paragraphs_.back().align = a;
+                newParagraph(stack_.back().second.paragraph);
+                return;
             }
-        } else if (t.name == "font" || t.name == "b" || t.name == "i" || t.name == "u") {
+            ParagraphFormat p = stack_.back().second.paragraph;
+            if (t.name == "li") p.bullet = true;
+            else p.align = parseAlign(t.attribute("align").value_or("")).value_or(p.align);
+            if (hasContent()) newParagraph(p);
+            else paragraphs_.back().format = p;
+        } else if (t.name == "font" || t.name == "b" || t.name == "i" || t.name == "u" || t.name == "a" ||
+                   t.name == "textformat") {
             if (t.closing) pop(t.name);
             else push(t);
         }
@@ -158,6 +201,8 @@ public:
         flush();
         // A closing </p> leaves an empty paragraph behind; it is not a line.
         if (paragraphs_.size() > 1 && paragraphs_.back().runs.empty()) paragraphs_.pop_back();
+        for (TextParagraph& p : paragraphs_)
+            for (TextRun& r : p.runs) r.format.paragraph = p.format;
         return std::move(paragraphs_);
     }
 
@@ -168,12 +213,39 @@ private:
         if (t.name == "b") f.bold = true;
         if (t.name == "i") f.italic = true;
         if (t.name == "u") f.underline = true;
+        if (t.name == "a") {
+            f.url = t.attribute("href").value_or("");
+            f.target = t.attribute("target").value_or("");
+        }
         if (t.name == "font") {
             if (auto face = t.attribute("face")) f.face = *face;
             if (auto size = t.attribute("size"))
                 f.size = parseSize(*size, f.size).value_or(f.size);
             if (auto color = t.attribute("color"))
                 f.color = parseColor(*color, f.color).value_or(f.color);
+            if (auto spacing = t.attribute("letterspacing"))
+                f.letterSpacing = parsePixels(*spacing).value_or(f.letterSpacing);
+            if (auto kerning = t.attribute("kerning")) f.kerning = *kerning == "1" || lower(*kerning) == "true";
+        }
+        if (t.name == "textformat") {
+            ParagraphFormat& p = f.paragraph;
+            auto set = [&](const char* name, double& to) {
+                if (auto v = t.attribute(name)) to = parsePixels(*v).value_or(to);
+            };
+            set("leftmargin", p.leftMargin);
+            set("rightmargin", p.rightMargin);
+            set("indent", p.indent);
+            set("blockindent", p.blockIndent);
+            set("leading", p.leading);
+            if (auto v = t.attribute("tabstops")) p.tabStops = parseTabStops(*v);
+            // Opened before a paragraph's text: it formats that paragraph.
+            if (!hasContent()) {
+                const bool bullet = paragraphs_.back().format.bullet;
+                const TextAlign align = paragraphs_.back().format.align;
+                paragraphs_.back().format = p;
+                paragraphs_.back().format.bullet = bullet;
+                paragraphs_.back().format.align = align;
+            }
         }
         if (stack_.size() < kMaxFormatDepth) stack_.push_back({t.name, f});
     }
@@ -193,16 +265,15 @@ private:
         auto& runs = paragraphs_.back().runs;
         const TextFormat& f = stack_.back().second;
         QString s = QString::fromUtf8(pending_.data(), qsizetype(pending_.size()));
-        if (!runs.empty() && runs.back().format == f) runs.back().text += s;
+        if (!runs.empty() && runs.back().format.sameCharacters(f)) runs.back().text += s;
         else runs.push_back({std::move(s), f});
         pending_.clear();
     }
-    void newParagraph(TextAlign align) {
+    void newParagraph(const ParagraphFormat& format) {
         flush();
-        paragraphs_.push_back({align, {}});
+        paragraphs_.push_back({format, {}});
     }
 
-    TextAlign baseAlign_;
     std::vector<std::pair<std::string, TextFormat>> stack_;
     std::vector<TextParagraph> paragraphs_;
     std::string pending_;
@@ -248,9 +319,12 @@ std::vector<TextParagraph> plainTextParagraphs(std::string_view text, const Text
     while (true) {
         const size_t next = text.find_first_of("\r\n", i);
         const size_t end = next == std::string_view::npos ? text.size() : next;
-        TextParagraph p{align, {}};
-        if (end > i)
+        TextParagraph p{base.paragraph, {}};
+        p.format.align = align;
+        if (end > i) {
             p.runs.push_back({QString::fromUtf8(text.data() + i, qsizetype(end - i)), base});
+            p.runs.back().format.paragraph = p.format;
+        }
         out.push_back(std::move(p));
         if (next == std::string_view::npos) break;
         i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);

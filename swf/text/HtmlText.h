@@ -1,7 +1,9 @@
 #pragma once
-// The small HTML subset of SWF text fields (<font face size color>, <b>, <i>,
-// <u>, <p align>, <br>, character entities) parsed into styled runs.
-// Tolerant: unknown tags are ignored, bad markup never fails.
+// The small HTML subset of SWF text fields (<font face size color
+// letterspacing kerning>, <b>, <i>, <u>, <a href target>, <p align>, <li>,
+// <textformat>, <br>, character entities) parsed into styled runs, and the
+// markup the player writes for styled text. Tolerant: unknown tags are
+// ignored, bad markup never fails.
 
 #include <QString>
 #include <string>
@@ -10,16 +12,9 @@
 
 #include "swf/core/Geometry.h"
 #include "swf/core/Text.h"
+#include "swf/text/TextFormat.h"
 
 namespace swf {
-
-struct TextFormat {
-    std::string face;    // font name; empty means the field's own font
-    double size = 240;   // twips
-    Rgba color{0, 0, 0, 255};
-    bool bold = false, italic = false, underline = false;
-    friend bool operator==(const TextFormat&, const TextFormat&) = default;
-};
 
 struct TextRun {
     QString text;
@@ -27,8 +22,8 @@ struct TextRun {
 };
 
 struct TextParagraph {
-    TextAlign align = TextAlign::Left;
-    std::vector<TextRun> runs;
+    ParagraphFormat format;
+    std::vector<TextRun> runs;  // formats carry `format` too
 };
 
 // `base` and `align` apply where the markup sets nothing else.
@@ -38,5 +33,13 @@ std::vector<TextParagraph> parseHtmlText(std::string_view html, const TextFormat
 // Plain text: one paragraph per line (CR, LF or CRLF end a line).
 std::vector<TextParagraph> plainTextParagraphs(std::string_view text, const TextFormat& base,
                                                TextAlign align);
+
+class StyledText;
+
+// The player's markup of `text`: a <P ALIGN> (or <LI>) per paragraph inside a
+// <TEXTFORMAT> when margins, indents, leading or tab stops are set, a <FONT>
+// with every font attribute per change of font, then <A>, <B>, <I>, <U>.
+// An empty face is written as `ownFont`; `empty` formats text without characters.
+std::string writeHtmlText(const StyledText& text, const TextFormat& empty, const std::string& ownFont);
 
 }  // namespace swf

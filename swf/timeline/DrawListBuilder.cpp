@@ -248,11 +248,17 @@ void DrawListBuilder::addContent(DisplayObject& object, const Matrix& matrix, co
         DrawItem& item = drawItem(DrawItem::Kind::EditText);
         const TextFieldState* field = object.textField.get();
         item.editText = field ? field->definition : *edit;
-        item.editTextContent = field ? field->content() : (*edit)->initialText;
-        if (field) item.editView = field->view;
+        item.editTextContent = field ? field->text() : (*edit)->initialText;
+        if (field) {
+            item.editTextStyled = field->styled;
+            item.editView = field->view;
+        }
         if (variables_ && *variables_ && !item.editText->variableName.empty() && object.parent) {
-            if (auto value = (*variables_)(object.parent->handle, item.editText->variableName))
+            if (auto value = (*variables_)(object.parent->handle, item.editText->variableName)) {
+                // A value the field does not hold yet is drawn in the field's own format.
+                if (*value != item.editTextContent) item.editTextStyled.reset();
                 item.editTextContent = std::move(*value);
+            }
         }
     }
     // Bitmaps placed directly and fonts draw nothing: bitmaps reach the screen

@@ -167,7 +167,7 @@ TextFieldState* MovieInstance::textField(ObjectHandle field) {
     if (!o->textField) {
         o->textField = std::make_unique<TextFieldState>();
         o->textField->definition = *edit;
-        o->textField->text = (*edit)->initialText;
+        o->textField->setContent((*edit)->initialText);
     }
     impl_->dirty = true;
     return o->textField.get();

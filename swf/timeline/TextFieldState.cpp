@@ -1,7 +1,10 @@
 #include "swf/timeline/TextFieldState.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
+
+#include "swf/text/EditText.h"
 
 namespace swf {
 
@@ -12,78 +15,92 @@ int32_t twips(double pixels) {
     return static_cast<int32_t>(std::lround(std::clamp(pixels, -1e6, 1e6) * 20));
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+bool sameFontName(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
-std::string TextFieldState::content() const {
-    if (!definition) return text;
-    const bool styled = bold || italic || underline || !font.empty();
-    if (definition->html || !styled) return text;
-    // A plain field with a style the definition has no flag for: drawn as
-    // markup whose outer tags carry it; line breaks become paragraphs.
-    std::string open, close;
-    if (!font.empty()) {
-        open += "<font face=\"" + escaped(font) + "\">";
-        close = "</font>" + close;
-    }
-    if (bold) open += "<b>", close = "</b>" + close;
-    if (italic) open += "<i>", close = "</i>" + close;
-    if (underline) open += "<u>", close = "</u>" + close;
-    std::string out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        out += "<p>" + open + escaped(text.substr(start, end - start)) + close + "</p>";
-        if (end == text.size()) break;
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    return out;
+const StyledText& TextFieldState::styledText() const {
+    static const StyledText empty;
+    return styled ? *styled : empty;
+}
+
+std::string TextFieldState::text() const {
+    const std::u16string& t = styledText().text();
+    return QString::fromUtf16(t.data(), qsizetype(t.size())).toStdString();
+}
+
+TextFormat TextFieldState::newTextFormat() const {
+    if (newFormat) return *newFormat;
+    return definition ? fieldTextFormat(*definition) : TextFormat{};
+}
+
+void TextFieldState::setContent(const std::string& content) {
+    styled = std::make_shared<const StyledText>(definition ? styledContent(*definition, content) : StyledText{});
+}
+
+void TextFieldState::setText(std::u16string_view text) {
+    const TextFormat format = styledText().formatAt(0, newTextFormat());
+    styled = std::make_shared<const StyledText>(std::u16string(text), format);
+}
+
+void TextFieldState::setHtml(std::string_view markup, const std::string& ownFont) {
+    const TextFormat base = newTextFormat();
+    std::vector<TextParagraph> paragraphs = parseHtmlText(markup, base, base.paragraph.align);
+    for (TextParagraph& p : paragraphs)
+        for (TextRun& r : p.runs)
+            if (!ownFont.empty() && sameFontName(r.format.face, ownFont)) r.format.face.clear();
+    styled = std::make_shared<const StyledText>(StyledText::fromParagraphs(paragraphs, base));
+}
+
+std::string TextFieldState::html(const std::string& ownFont) const {
+    return writeHtmlText(styledText(), newTextFormat(), ownFont);
+}
+
+void TextFieldState::replace(uint32_t begin, uint32_t end, std::u16string_view text) {
+    const StyledText& old = styledText();
+    const std::u16string& t = old.text();
+    begin = std::min(begin, old.length());
+    end = std::clamp(end, begin, old.length());
+    // The first replaced character's format, else the one before the place
+    // (after it at a paragraph's start), else the new-text format.
+    uint32_t from = begin;
+    if (begin == end && begin > 0 && !(begin < t.size() && isParagraphBreak(t[begin - 1]))) from = begin - 1;
+    const TextFormat format = old.formatAt(from, newTextFormat());
+    auto copy = std::make_shared<StyledText>(old);
+    copy->replace(begin, end, text, format);
+    styled = std::move(copy);
+}
+
+void TextFieldState::setEditedText(std::u16string_view text) {
+    const std::u16string& old = styledText().text();
+    size_t prefix = 0;
+    while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < old.size() - prefix && suffix < text.size() - prefix &&
+           old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    if (prefix == old.size() && prefix == text.size()) return;
+    replace(uint32_t(prefix), uint32_t(old.size() - suffix), text.substr(prefix, text.size() - prefix - suffix));
+}
+
+void TextFieldState::applyFormat(uint32_t begin, uint32_t end, const PartialTextFormat& format) {
+    auto copy = std::make_shared<StyledText>(styledText());
+    copy->apply(begin, end, format);
+    styled = std::move(copy);
+}
+
+void TextFieldState::setNewTextFormat(const PartialTextFormat& format) {
+    TextFormat f = newTextFormat();
+    format.applyTo(f);
+    newFormat = f;
 }
 
 void TextFieldState::edit(const std::function<void(EditTextDefinition&)>& change) {
     auto copy = std::make_shared<EditTextDefinition>(definition ? *definition : EditTextDefinition{});
     change(*copy);
     definition = std::move(copy);
-}
-
-void TextFieldState::applyFormat(const FieldTextFormat& format) {
-    if (format.bold) bold = *format.bold;
-    if (format.italic) italic = *format.italic;
-    if (format.underline) underline = *format.underline;
-    if (format.font) font = *format.font;
-    edit([&](EditTextDefinition& d) {
-        if (format.size && std::isfinite(*format.size))
-            d.fontHeight = static_cast<uint16_t>(std::clamp(*format.size, 0.0, 3000.0) * 20);
-        if (format.color) {
-            d.textColor = {uint8_t(*format.color >> 16), uint8_t(*format.color >> 8), uint8_t(*format.color), 255};
-            d.hasTextColor = true;
-        }
-        if (format.align) d.align = *format.align;
-        auto margin = [](double px) { return static_cast<uint16_t>(std::clamp(twips(px), 0, 65535)); };
-        if (format.leftMargin) d.leftMargin = margin(*format.leftMargin);
-        if (format.rightMargin) d.rightMargin = margin(*format.rightMargin);
-        if (format.leading) d.leading = static_cast<int16_t>(std::clamp(twips(*format.leading), -32768, 32767));
-        if (format.align || format.leftMargin || format.rightMargin || format.leading) d.hasLayout = true;
-        if (format.font && !format.font->empty()) {
-            // A named font is a system font: the embedded one no longer applies.
-            d.fontClass = *format.font;
-            d.useOutlines = false;
-        }
-    });
 }
 
 std::shared_ptr<const EditTextDefinition> newTextFieldDefinition(double width, double height) {

@@ -16,7 +16,7 @@ std::string describe(const std::vector<TextParagraph>& paragraphs) {
     std::string out;
     for (const TextParagraph& p : paragraphs) {
         if (!out.empty()) out += " / ";
-        out += "LRCJ"[int(p.align)];
+        out += "LRCJ"[int(p.format.align)];
         out += ':';
         for (size_t i = 0; i < p.runs.size(); ++i) {
             const TextRun& r = p.runs[i];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "swf/timeline/TextFieldState.h"
 #include "tests/swf/timeline/TimelineFixture.h"
 
@@ -12,7 +14,7 @@ TEST(TextField, CreatedFieldShowsItsTextAtItsPosition) {
     MovieInstance instance(MovieBuilder().build());
     const ObjectHandle field = instance.createTextField(instance.root(), "label", 3, 10, 20, 100, 30);
     ASSERT_TRUE(field);
-    instance.textField(field)->text = "Hello";
+    instance.textField(field)->setText(u"Hello");
     DrawList list = drawList(instance);
     ASSERT_EQ(list.items.size(), 1u);
     const DrawItem& item = list.items[0];
@@ -23,30 +25,72 @@ TEST(TextField, CreatedFieldShowsItsTextAtItsPosition) {
     EXPECT_EQ(std::get<double>(*instance.property(field, Property::Width)), 100);
 }
 
-TEST(TextField, FormatAndFlagsMakeANewDefinitionEachTime) {
+TEST(TextField, FormatsAndFlagsMakeNewValuesEachTime) {
     MovieInstance instance(MovieBuilder().build());
     const ObjectHandle field = instance.createTextField(instance.root(), "t", 1, 0, 0, 50, 20);
     TextFieldState& state = *instance.textField(field);
-    state.text = "a<b\nc";
-    const auto before = state.definition;
-    FieldTextFormat format;
-    format.size = 20;
-    format.color = 0x336699;
+    state.setText(u"a<b\nc");
+    const auto definitionBefore = state.definition;
+    const auto textBefore = state.styled;
+    PartialTextFormat format;
     format.bold = true;
     format.align = TextAlign::Center;
-    format.leftMargin = 2;
-    state.applyFormat(format);
+    state.applyFormat(0, 1, format);
     state.edit([](EditTextDefinition& d) { d.border = d.wordWrap = d.multiline = true; });
-    EXPECT_NE(state.definition, before);  // a renderer holding the old one keeps it intact
-    EXPECT_FALSE(before->border);
-    const EditTextDefinition& d = *state.definition;
-    EXPECT_EQ(d.fontHeight, 400);
-    EXPECT_EQ(d.textColor, (Rgba{0x33, 0x66, 0x99, 255}));
-    EXPECT_EQ(d.align, TextAlign::Center);
-    EXPECT_EQ(d.leftMargin, 40);
-    EXPECT_TRUE(d.border && d.wordWrap && d.multiline);
-    // Bold has no flag in the definition: the plain text is drawn as markup.
-    EXPECT_EQ(drawList(instance).items.at(0).editTextContent, "<p><b>a&lt;b</b></p><p><b>c</b></p>");
+    // A renderer holding the old ones keeps them intact.
+    EXPECT_NE(state.definition, definitionBefore);
+    EXPECT_FALSE(definitionBefore->border);
+    EXPECT_NE(state.styled, textBefore);
+    EXPECT_FALSE(textBefore->runs().at(0).format.bold);
+    EXPECT_TRUE(state.definition->border && state.definition->wordWrap && state.definition->multiline);
+    // The draw item carries the styled text: bold on "a", centring on the whole first paragraph.
+    const DrawItem item = drawList(instance).items.at(0);
+    EXPECT_EQ(item.editTextContent, "a<b\nc");
+    ASSERT_TRUE(item.editTextStyled);
+    const auto& runs = item.editTextStyled->runs();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].length, 1u);
+    EXPECT_TRUE(runs[0].format.bold);
+    EXPECT_EQ(runs[0].format.paragraph.align, TextAlign::Center);
+    EXPECT_EQ(runs[1].length, 3u);  // "<b" and the break
+    EXPECT_FALSE(runs[1].format.bold);
+    EXPECT_EQ(runs[1].format.paragraph.align, TextAlign::Center);
+    EXPECT_EQ(runs[2].format.paragraph.align, TextAlign::Left);
+}
+
+TEST(TextField, EditsKeepTheFormatAroundThePlace) {
+    TextFieldState state;
+    state.definition = newTextFieldDefinition(100, 20);
+    PartialTextFormat big;
+    big.size = 400;
+    state.setNewTextFormat(big);
+    state.setText(u"ab\rcd");  // an empty field takes the new-text format
+    PartialTextFormat bold;
+    bold.bold = true;
+    state.applyFormat(1, 2, bold);  // "b" bold
+    // Each edit, then whether the given indices are bold afterwards ("1" bold, "0" not).
+    struct Case {
+        const char* name;
+        std::function<void(TextFieldState&)> edit;
+        std::u16string text;
+        std::string bold;
+    } cases[] = {
+        {"TypedAfterABoldCharacter", [](auto& s) { s.setEditedText(u"abX\rcd"); }, u"abX\rcd", "011000"},
+        {"TypedAfterAPlainOne", [](auto& s) { s.setEditedText(u"aXb\rcd"); }, u"aXb\rcd", "001000"},
+        {"ReplacingTakesTheFirstReplacedFormat", [](auto& s) { s.replace(1, 4, u"XY"); }, u"aXYd", "0110"},
+        {"AtAParagraphStartTheTextAfterRules", [](auto& s) { s.replace(3, 3, u"X"); }, u"ab\rXcd", "010000"},
+        {"AssignedTextKeepsTheFirstFormat", [](auto& s) { s.setText(u"xyz"); }, u"xyz", "000"},
+    };
+    for (const Case& c : cases) {
+        TextFieldState s = state;
+        c.edit(s);
+        EXPECT_EQ(s.text16(), c.text) << c.name;
+        std::string boldness;
+        for (uint32_t i = 0; i < s.styledText().length(); ++i)
+            boldness += s.styledText().formatAt(i, {}).bold ? '1' : '0';
+        EXPECT_EQ(boldness, c.bold) << c.name;
+        EXPECT_EQ(s.styledText().formatAt(0, {}).size, 400) << c.name;
+    }
 }
 
 TEST(TextField, VariableBoundFieldShowsTheScriptValue) {
