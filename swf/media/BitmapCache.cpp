@@ -6,45 +6,53 @@
 
 namespace swf {
 
-const QImage* BitmapCache::get(uint16_t id)
+namespace {
+constexpr size_t kMaxFailedKept = 4096;
+}  // namespace
+
+const QImage* BitmapCache::get(const Movie* movie, uint16_t id)
 {
-    if (bindings_) {
-        auto bound = bindings_->find(id);
-        if (bound != bindings_->end()) id = bound->second;
+    if (!movie || movie == movie_.get()) {
+        movie = movie_.get();
+        if (bindings_) {
+            auto bound = bindings_->find(id);
+            if (bound != bindings_->end()) id = bound->second;
+        }
     }
-    auto found = decoded_.find(id);
+    std::shared_ptr<const BitmapDefinition> bitmap = movie ? movie->get<BitmapDefinition>(id) : nullptr;
+    if (!bitmap) return nullptr;
+    const Key key = bitmap.get();
+    auto found = decoded_.find(key);
     if (found != decoded_.end()) {
         lru_.splice(lru_.begin(), lru_, found->second.lru);
         return &found->second.image;
     }
-    if (failed_.count(id)) return nullptr;
+    if (failed_.count(key)) return nullptr;
 
     QImage image;
-    const std::shared_ptr<const BitmapDefinition> bitmap =
-        movie_ ? movie_->get<BitmapDefinition>(id) : nullptr;
-    if (bitmap) {
-        ++decodes_;
-        if (bitmap->format == BitmapFormat::Jpeg1 && !bitmap->jpegTables && movie_->jpegTables)
-            image = media::decodeJpegBitmap(bitmap->data, *movie_->jpegTables, maxPixels_);
-        else
-            image = decodeBitmap(*bitmap, maxPixels_);
-    }
+    ++decodes_;
+    if (bitmap->format == BitmapFormat::Jpeg1 && !bitmap->jpegTables && movie->jpegTables)
+        image = media::decodeJpegBitmap(bitmap->data, *movie->jpegTables, maxPixels_);
+    else
+        image = decodeBitmap(*bitmap, maxPixels_);
     if (image.isNull()) {
-        failed_.insert(id);
+        if (failed_.size() >= kMaxFailedKept) failed_.clear();
+        failed_.emplace(key, std::move(bitmap));
         return nullptr;
     }
     bytes_ += uint64_t(image.sizeInBytes());
-    lru_.push_front(id);
-    Entry& stored = decoded_[id];
+    lru_.push_front(key);
+    Entry& stored = decoded_[key];
     stored.image = std::move(image);
+    stored.keep = std::move(bitmap);
     stored.lru = lru_.begin();
     evict();
     return &stored.image;
 }
 
-QImage BitmapCache::image(uint16_t id)
+QImage BitmapCache::image(const Movie* movie, uint16_t id)
 {
-    const QImage* found = get(id);
+    const QImage* found = get(movie, id);
     return found ? *found : QImage();
 }
 

@@ -38,18 +38,25 @@ public:
     // DefineBits characters without their own tables use the movie's JPEGTables.
     // Ids rebound by the timeline (see RebindCommand) are looked up through
     // `bindings`, which must outlive the calls; null means none.
-    const QImage* get(uint16_t id);
+    const QImage* get(uint16_t id) { return get(nullptr, id); }
     // The same as an image (null when there is none).
-    QImage image(uint16_t id);
+    QImage image(uint16_t id) { return image(nullptr, id); }
+    // Bitmap `id` of `movie`, another movie shown beside this one (a loaded
+    // movie); null means this cache's own. Pictures are kept per definition,
+    // so ids of two movies never meet. The bindings apply to the own movie only.
+    const QImage* get(const Movie* movie, uint16_t id);
+    QImage image(const Movie* movie, uint16_t id);
     void setBindings(const CharacterBindings* bindings) { bindings_ = bindings; }
 
     uint64_t bytes() const { return bytes_; }
     size_t decodeCount() const { return decodes_; }
 
 private:
+    using Key = const BitmapDefinition*;
     struct Entry {
         QImage image;
-        std::list<uint16_t>::iterator lru;
+        std::shared_ptr<const BitmapDefinition> keep;  // keeps the key's address from being reused
+        std::list<Key>::iterator lru;
     };
     void evict();
 
@@ -59,9 +66,10 @@ private:
     uint64_t bytes_ = 0;
     size_t decodes_ = 0;
     const CharacterBindings* bindings_ = nullptr;
-    std::unordered_map<uint16_t, Entry> decoded_;
-    std::list<uint16_t> lru_;            // most recently used first
-    std::unordered_set<uint16_t> failed_;  // ids that do not decode
+    std::unordered_map<Key, Entry> decoded_;
+    std::list<Key> lru_;  // most recently used first
+    // Definitions that do not decode (bounded: cleared when it grows past a limit).
+    std::unordered_map<Key, std::shared_ptr<const BitmapDefinition>> failed_;
 };
 
 }  // namespace swf

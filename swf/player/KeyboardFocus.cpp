@@ -107,7 +107,7 @@ std::vector<Focusable> KeyboardFocus::focusables() const {
             if (o->sprite) walk(child);
         }
     };
-    walk(instance_.root());
+    for (ObjectHandle level : instance_.levelRoots()) walk(level);
     if (buttons_)
         for (Focusable& b : buttons_()) out.push_back(std::move(b));
     return out;
@@ -223,7 +223,7 @@ void KeyboardFocus::updateView() {
     TextFieldState* state = d ? instance_.textField(focus_) : nullptr;
     if (!state) return;
     // Scroll so the caret stays inside the text box.
-    const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movie(), glyphs_);
+    const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movieOf(focus_), glyphs_);
     const CaretStop& stop = g.stops[std::min(editor_.caret(), g.stops.size() - 1)];
     const double left = g.textBox.xMin, right = g.textBox.xMax;
     if (stop.x - view_.scrollX > right - kCaretMargin) view_.scrollX = stop.x - right + kCaretMargin;
@@ -285,7 +285,7 @@ void KeyboardFocus::mouseDown(Point stage, bool shift) {
         const DisplayObject* o = instance_.object(focus_);
         const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
         if (!d) return;
-        const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movie(), glyphs_);
+        const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movieOf(focus_), glyphs_);
         editor_.placeCaret(g.indexAt(instance_.globalToLocal(focus_, stage), view_), shift && same);
         showCaret();
         selecting_ = true;
@@ -300,7 +300,7 @@ void KeyboardFocus::mouseMove(Point stage) {
     const DisplayObject* o = instance_.object(focus_);
     const EditTextDefinition* d = o ? fieldDefinition(*o) : nullptr;
     if (!d) return;
-    const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movie(), glyphs_);
+    const EditTextGeometry g = fieldGeometry(*o, *d, editor_.text(), &instance_.movieOf(focus_), glyphs_);
     const size_t index = g.indexAt(instance_.globalToLocal(focus_, stage), view_);
     if (index == editor_.caret()) return;
     editor_.placeCaret(index, true);

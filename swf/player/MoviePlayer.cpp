@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "swf/media/BitmapCache.h"
@@ -11,6 +12,7 @@
 #include "swf/sound/Mixer.h"
 #include "swf/sound/MovieSound.h"
 #include "swf/sound/SilentClock.h"
+#include "swf/player/MovieLoads.h"
 #include "swf/player/PointerRouter.h"
 #include "swf/player/KeyboardFocus.h"
 #include "swf/player/ScriptRunner.h"
@@ -84,6 +86,8 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
             limits.maxScriptTime = scriptTimeLimit_;
             scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, limits);
             scripts_->setTraceSink(traceSink_);
+            loads_ = std::make_unique<MovieLoads>(movieFolder_, [this](std::string_view line) { diagnostic(line); });
+            scripts_->setMovieRequests([this](MovieRequest r) { loads_->request(std::move(r)); });
             scriptSound_ = std::make_unique<ScriptSoundStage>(*sound_, movieFolder_);
             scripts_->attachSound(scriptSound_.get());
         }
@@ -128,6 +132,7 @@ void MoviePlayer::unload() {
     dropSound();  // the old movie's sound stops with it
     videos_.reset();
     scripts_.reset();
+    loads_.reset();
     instance_.reset();
     bitmaps_.reset();
     movie_.reset();
@@ -176,8 +181,17 @@ void MoviePlayer::runScripts() {
     else instance_->takeScriptEvents();  // a movie without scripts queues only clip events
 }
 
+void MoviePlayer::diagnostic(std::string_view line) {
+    if (diagnosticSink_) diagnosticSink_(line);
+    else std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+}
+
 void MoviePlayer::tickOnce() {
+    // Movies replaced a tick ago have had their unload events run.
+    if (instance_->releaseRetiredMovies() && scripts_) scripts_->forgetCode();
     instance_->tick(true);
+    // Loads asked for since the last tick arrive now, before this tick's scripts.
+    if (loads_ && loads_->pending() && loads_->apply(*instance_)) stopSound();
     if (scripts_) scripts_->afterTick(1000.0 / effectiveFrameRate());
     else instance_->takeScriptEvents();
     if (pointer_) pointer_->afterFrame();

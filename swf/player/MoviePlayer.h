@@ -29,6 +29,7 @@ class KeyboardFocus;
 class Clipboard;
 class ScriptSoundStage;
 class PointerRouter;
+class MovieLoads;
 
 class MoviePlayer {
 public:
@@ -54,6 +55,9 @@ public:
     // and fscommand requests, scripts stopped for breaking a limit).
     using TraceSink = std::function<void(std::string_view line)>;
     void setTraceSink(TraceSink sink);
+    // Receives diagnostics of playback (a movie that could not be loaded by
+    // loadMovie...); standard error when none is set.
+    void setDiagnosticSink(TraceSink sink) { diagnosticSink_ = std::move(sink); }
     // How long one frame's scripts may run before they are stopped; applies
     // from the next load.
     void setScriptTimeLimit(std::chrono::milliseconds limit) { scriptTimeLimit_ = limit; }
@@ -164,6 +168,9 @@ private:
     std::unique_ptr<ScriptRunner> scripts_;  // declared after the instance it drives
     std::string movieFolder_;
     TraceSink traceSink_;
+    TraceSink diagnosticSink_;
+    std::unique_ptr<MovieLoads> loads_;  // loadMovie requests of the scripts
+    void diagnostic(std::string_view line);
     std::chrono::milliseconds scriptTimeLimit_{15000};
     bool heldAtStart_ = false;  // a first-frame script stopped the main timeline
     bool clockRunning_ = false;

@@ -169,7 +169,7 @@ std::vector<PointerRouter::Focusable> PointerRouter::focusableButtons() {
         }
         for (ObjectHandle child : instance_.children(h)) self(self, child);
     };
-    walk(walk, instance_.root());
+    for (ObjectHandle level : instance_.levelRoots()) walk(walk, level);
     return out;
 }
 

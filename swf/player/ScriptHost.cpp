@@ -31,6 +31,17 @@ bool sameText(std::string_view a, std::string_view b) {
            });
 }
 
+// "_levelN" (any case) names level N.
+std::optional<int> levelNumber(std::string_view target) {
+    if (target.size() < 7 || target.size() > 13 || !sameText(target.substr(0, 6), "_level")) return std::nullopt;
+    int n = 0;
+    for (char c : target.substr(6)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 std::string methodName(UrlMethod m) { return m == UrlMethod::Get ? " GET" : m == UrlMethod::Post ? " POST" : ""; }
 
 // Script numbers can be anything; depths stay in the range the instance keeps.
@@ -74,7 +85,7 @@ ClipKind ScriptHost::kind(ClipHandle clip) const {
 }
 
 ClipHandle ScriptHost::root() { return toScript(instance_.root()); }
-ClipHandle ScriptHost::level(int n) { return n == 0 ? root() : ClipHandle{}; }
+ClipHandle ScriptHost::level(int n) { return toScript(instance_.level(n)); }
 ClipHandle ScriptHost::parent(ClipHandle clip) { return toScript(instance_.parent(toInstance(clip))); }
 
 ClipHandle ScriptHost::childByName(ClipHandle parent, std::string_view name, bool caseSensitive) {
@@ -106,6 +117,13 @@ std::string ScriptHost::name(ClipHandle clip) {
 std::string ScriptHost::exportName(ClipHandle clip) {
     const DisplayObject* o = instance_.object(toInstance(clip));
     if (!o || !o->parent) return {};
+    const Movie& movie = instance_.movieOf(toInstance(clip));
+    if (&movie != &instance_.movie()) {
+        // A loaded movie's ids name its own exports.
+        for (const auto& [exported, id] : movie.exports)
+            if (id == o->placement.characterId) return exported;
+        return {};
+    }
     auto it = exportNames_.find(o->placement.characterId);
     return it == exportNames_.end() ? std::string() : it->second;
 }
@@ -294,16 +312,32 @@ void ScriptHost::getUrl(std::string_view url, std::string_view target, UrlMethod
         trace(line);
         return;
     }
+    if (auto level = levelNumber(target); level && movieRequests_) {
+        // getURL and loadMovieNum into "_levelN" load (an empty URL unloads) that level.
+        movieRequests_(MovieRequest{{}, level, std::string(url)});
+        return;
+    }
     std::string line = "getURL: " + std::string(url);
     if (!target.empty()) line += " " + std::string(target);
     trace(line + methodName(method));
 }
 
 void ScriptHost::loadMovie(ClipHandle target, std::string_view url, UrlMethod method) {
-    trace("loadMovie: " + std::string(url) + " " + instance_.targetPath(toInstance(target)) + methodName(method));
+    if (!movieRequests_) {
+        trace("loadMovie: " + std::string(url) + " " + instance_.targetPath(toInstance(target)) + methodName(method));
+        return;
+    }
+    // Variables are not sent anywhere: only local files load.
+    if (!url.empty()) movieRequests_(MovieRequest{toInstance(target), std::nullopt, std::string(url)});
 }
 
-void ScriptHost::unloadMovie(ClipHandle target) { trace("unloadMovie: " + instance_.targetPath(toInstance(target))); }
+void ScriptHost::unloadMovie(ClipHandle target) {
+    if (!movieRequests_) {
+        trace("unloadMovie: " + instance_.targetPath(toInstance(target)));
+        return;
+    }
+    movieRequests_(MovieRequest{toInstance(target), std::nullopt, {}});
+}
 
 std::optional<std::string> ScriptHost::readLocalFile(std::string_view url) {
     return swf::readLocalFile(folder_, url, kMaxLocalFileBytes);

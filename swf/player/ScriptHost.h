@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "swf/player/MovieLoads.h"
 #include "swf/script/DisplayHost.h"
 #include "swf/timeline/MovieInstance.h"
 
@@ -29,6 +30,8 @@ public:
     void setStopAllSounds(std::function<void()> stop) { stopAllSounds_ = std::move(stop); }
     // The movie's clock, advanced by playback (getTimer, intervals).
     void setTimeMs(double ms) { timeMs_ = ms; }
+    // Where loadMovie and its kin go (MovieLoads); without it they are only reported.
+    void setMovieRequests(std::function<void(MovieRequest)> sink) { movieRequests_ = std::move(sink); }
     // Told of every clip attachMovie makes, before the script that asked gets it.
     void setAttachHook(std::function<void(script::ClipHandle)> hook) { attachHook_ = std::move(hook); }
 
@@ -139,6 +142,7 @@ private:
     TraceSink sink_;
     std::function<void()> stopAllSounds_;
     std::function<void(script::ClipHandle)> attachHook_;
+    std::function<void(MovieRequest)> movieRequests_;
     double timeMs_ = 0;
     KeyboardFocus* focus_ = nullptr;
     script::ClipHandle unloading_;

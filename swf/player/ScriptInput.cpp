@@ -107,7 +107,7 @@ std::vector<ObjectHandle> ScriptRunner::listeningClips() const {
         clips.emplace_back(o->serial, h);
         for (ObjectHandle child : instance_.children(h)) self(self, child);
     };
-    collect(collect, instance_.root());
+    for (ObjectHandle level : instance_.levelRoots()) collect(collect, level);
     // Newest first, as enterFrame goes.
     std::stable_sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<ObjectHandle> out;

@@ -45,6 +45,11 @@ void ScriptRunner::attachSound(script::SoundHost* sound) {
     else host_.setStopAllSounds({});
 }
 
+void ScriptRunner::forgetCode() {
+    clipEvents_.clear();
+    engine_->vm().forgetDecodedCode();
+}
+
 void ScriptRunner::soundCompleted(uint32_t channel) {
     script::soundCompleted(engine_->vm(), channel);
     drain();

@@ -34,6 +34,10 @@ public:
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     void setTraceSink(ScriptHost::TraceSink sink) { host_.setTraceSink(std::move(sink)); }
+    // loadMovie and its kin go to `sink` (see MovieLoads).
+    void setMovieRequests(std::function<void(MovieRequest)> sink) { host_.setMovieRequests(std::move(sink)); }
+    // Movies were freed: code and clip events decoded from their bytes go too.
+    void forgetCode();
 
     // Runs everything queued since the last call, and what those scripts queue.
     void drain();

@@ -223,12 +223,12 @@ void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setClipRect(area.translated(-origin));
         if (item.kind == Kind::Text && item.text)
-            drawStaticText(painter, *item.text, text_.movie, *text_.glyphs, xf, item.colorTransform);
+            drawStaticText(painter, *item.text, item.movie ? item.movie : text_.movie, *text_.glyphs, xf, item.colorTransform);
         else if (item.kind == Kind::EditText && item.editText && item.editTextStyled)
-            drawEditText(painter, *item.editText, *item.editTextStyled, text_.movie, *text_.glyphs, xf,
+            drawEditText(painter, *item.editText, *item.editTextStyled, item.movie ? item.movie : text_.movie, *text_.glyphs, xf,
                          item.colorTransform, item.editView.get());
         else if (item.kind == Kind::EditText && item.editText)
-            drawEditText(painter, *item.editText, item.editTextContent, text_.movie, *text_.glyphs, xf,
+            drawEditText(painter, *item.editText, item.editTextContent, item.movie ? item.movie : text_.movie, *text_.glyphs, xf,
                          item.colorTransform, item.editView.get());
         else if (item.kind == Kind::Video && item.video && text_.videos)
             drawVideo(painter, item, *text_.videos, xf, text_.smoothVideo);
@@ -258,7 +258,7 @@ void BandPainter::addCoverage(const PlannedItem& p, CoverageMask& mask, const QR
         QPainterPath outline;
         {
             QMutexLocker locker(text_.lock);
-            outline = staticTextOutline(*item.text, text_.movie, *text_.glyphs, p.xf);
+            outline = staticTextOutline(*item.text, item.movie ? item.movie : text_.movie, *text_.glyphs, p.xf);
         }
         sc_.begin(area, outline.fillRule() == Qt::OddEvenFill);
         sc_.setStyles(0, -1);

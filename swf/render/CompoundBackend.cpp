@@ -88,10 +88,11 @@ private:
         int64_t paintBytes = 0;
         std::list<ShapeSprite> sprites;
         uint64_t lastUsed = 0;
+        const Movie* movie = nullptr;  // whose bitmap ids the fills name (a shape belongs to one movie)
     };
 
-    ShapeEntry& entry(const std::shared_ptr<const ShapeDefinition>& shape);
-    uint64_t bitmapStamp(const RasterShape& shape);
+    ShapeEntry& entry(const std::shared_ptr<const ShapeDefinition>& shape, const Movie* movie);
+    uint64_t bitmapStamp(const ShapeEntry& e);
     std::shared_ptr<const ShapePaints> paintsFor(ShapeEntry& e, const ColorTransform& cx, uint64_t stamp);
     void planItems(const DrawList& list, const QRect& target);
     void completePlan(const std::vector<QRect>& areas);
@@ -139,19 +140,24 @@ private:
     Rgba lastBackground_;
 };
 
-CompoundBackend::ShapeEntry& CompoundBackend::entry(const std::shared_ptr<const ShapeDefinition>& shape) {
+CompoundBackend::ShapeEntry& CompoundBackend::entry(const std::shared_ptr<const ShapeDefinition>& shape,
+                                                    const Movie* movie) {
     auto [it, inserted] = shapes_.try_emplace(shape.get());
-    if (inserted) it->second.raster = buildRasterShape(shape);
+    if (inserted) {
+        it->second.raster = buildRasterShape(shape);
+        it->second.movie = movie;
+    }
     it->second.lastUsed = frame_;
     return it->second;
 }
 
-uint64_t CompoundBackend::bitmapStamp(const RasterShape& shape) {
+uint64_t CompoundBackend::bitmapStamp(const ShapeEntry& e) {
+    const RasterShape& shape = e.raster;
     if (!shape.usesBitmaps || !ctx_->bitmaps) return 0;
     uint64_t h = 1;
     auto add = [&](const FillStyle& f) {
         if (!isBitmapFill(f.kind)) return;
-        const QImage* image = ctx_->bitmaps->get(f.bitmapId);
+        const QImage* image = ctx_->bitmaps->get(e.movie, f.bitmapId);
         h = mix(h, image ? uint64_t(image->cacheKey()) : 0);
     };
     for (const RasterShape::Group& g : shape.groups) {
@@ -171,9 +177,9 @@ std::shared_ptr<const ShapePaints> CompoundBackend::paintsFor(ShapeEntry& e, con
             it->lastUsed = frame_;
             return it->paints;
         }
-    const BitmapLookup lookup = [this](uint16_t id, const ColorTransform* tint) -> QImage {
+    const BitmapLookup lookup = [this, movie = e.movie](uint16_t id, const ColorTransform* tint) -> QImage {
         if (!ctx_->bitmaps) return {};
-        const QImage image = ctx_->bitmaps->image(id);
+        const QImage image = ctx_->bitmaps->image(movie, id);
         if (image.isNull() || !tint) return image;
         return tints_.get(image, *tint);
     };
@@ -211,7 +217,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
         case Kind::Shape:
             if (!item.shape) break;
             {
-                ShapeEntry& e = entry(item.shape);
+                ShapeEntry& e = entry(item.shape, item.movie);
                 p.shape = &e.raster;
                 p.xf = snapTranslation(toQTransform(item.matrix) * stage);
                 const double pad =
@@ -220,7 +226,7 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
                 if (!e.raster.bounds.isEmpty())
                     p.box = deviceBox(p.xf.mapRect(e.raster.bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2),
                                       target);
-                extra = p.inMaskGeometry ? 0 : bitmapStamp(e.raster);
+                extra = p.inMaskGeometry ? 0 : bitmapStamp(e);
                 content = item.shape.get();
             }
             break;

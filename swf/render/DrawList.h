@@ -16,6 +16,7 @@
 
 namespace swf {
 
+struct Movie;
 struct EditTextView;  // swf/text/EditText.h
 class StyledText;     // swf/text/StyledText.h
 
@@ -47,6 +48,9 @@ struct DrawItem {
         EndLayer,    // the layer is composited onto what lies below
     };
     Kind kind = Kind::Shape;
+    // The movie whose dictionary the item's ids name (fonts, bitmap fills);
+    // null: the render context's movie.
+    const Movie* movie = nullptr;
     Matrix matrix;                   // character space to stage space (twips)
     ColorTransform colorTransform;   // accumulated through parents
     std::shared_ptr<const ShapeDefinition> shape;  // morph shapes arrive interpolated

@@ -101,7 +101,7 @@ void addCaps(QPainterPath& outline, const QPainterPath& path, double radius, Cap
 }  // namespace
 
 QPen makeLinePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTransform& stageToDevice,
-                 const ColorTransform& cx, BitmapCache* bitmaps) {
+                 const ColorTransform& cx, BitmapCache* bitmaps, const Movie* movie) {
     // Width in device pixels: scaled by the object's matrix unless the style
     // keeps it in stage units. Cosmetic pens stroke in device space, which keeps
     // the width uniform under non-uniform scaling.
@@ -110,7 +110,7 @@ QPen makeLinePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTr
     QBrush brush;
     if (ls.hasFill) {
         if (isBitmapFill(ls.fill.kind)) {
-            const QImage* image = bitmaps ? bitmaps->get(ls.fill.bitmapId) : nullptr;
+            const QImage* image = bitmaps ? bitmaps->get(movie, ls.fill.bitmapId) : nullptr;
             if (image && !image->isNull()) {
                 brush = QBrush(*image);
                 brush.setTransform(toQTransform(ls.fill.matrix));

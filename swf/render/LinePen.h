@@ -12,12 +12,13 @@
 namespace swf {
 
 class BitmapCache;
+struct Movie;
 
 // A cosmetic pen for `ls`: its width is the style's width under the object's
 // matrix (or under the stage mapping alone for non-scaling styles), in device
 // pixels; under one pixel it is a hairline. The cap is the style's start cap.
 QPen makeLinePen(const LineStyle& ls, const QTransform& shapeToDevice, const QTransform& stageToDevice,
-                 const ColorTransform& cx, BitmapCache* bitmaps);
+                 const ColorTransform& cx, BitmapCache* bitmaps, const Movie* movie = nullptr);
 
 // Strokes `path` (in the painter's current coordinates) with `pen`, giving each
 // open subpath `startCap` at its first point and `endCap` at its last. Subpaths

@@ -51,6 +51,7 @@ struct ShapeEntry {
 struct PainterImpl {
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes;
     GlyphPathCache glyphs;
+    const Movie* itemMovie = nullptr;  // the shape being drawn names bitmaps of this movie
     TintedBitmapCache tints;
     int64_t spritePixels = 0;
     bool spriteBudgetHit = false;
@@ -110,7 +111,7 @@ struct PainterImpl {
     }
 
     void drawBitmap(QPainter& p, const FillPath& f, const FillStyle& fill, const ColorTransform& cx) {
-        const QImage* source = ctx->bitmaps ? ctx->bitmaps->get(fill.bitmapId) : nullptr;
+        const QImage* source = ctx->bitmaps ? ctx->bitmaps->get(itemMovie, fill.bitmapId) : nullptr;
         if (!source || source->isNull()) return;
         const bool smooth = ctx->quality == Quality::High &&
                             (fill.kind == FillKind::RepeatingBitmap ||
@@ -163,13 +164,14 @@ struct PainterImpl {
             }
             for (const LinePath& l : group.lines) {
                 const LineStyle& ls = table.lines[l.style - 1];
-                strokeLine(p, l.path, makeLinePen(ls, xf, stageToDevice, cx, ctx->bitmaps), ls.startCap,
+                strokeLine(p, l.path, makeLinePen(ls, xf, stageToDevice, cx, ctx->bitmaps, itemMovie), ls.startCap,
                            ls.endCap);
             }
         }
     }
 
     void drawShape(const DrawItem& item) {
+        itemMovie = item.movie;
         const QTransform xf = snapTranslation(toQTransform(item.matrix) * stageToDevice);
         ShapeEntry& e = shapeEntry(item.shape);
         const QRectF box = deviceBounds(e, xf);
@@ -233,7 +235,7 @@ struct PainterImpl {
             break;
         }
         case DrawItem::Kind::Text:
-            if (item.text) out = staticTextOutline(*item.text, ctx->movie, glyphs, xf);
+            if (item.text) out = staticTextOutline(*item.text, item.movie ? item.movie : ctx->movie, glyphs, xf);
             break;
         case DrawItem::Kind::EditText:
             if (item.editText) {
@@ -264,15 +266,15 @@ struct PainterImpl {
             break;
         case DrawItem::Kind::Text:
             if (item.text)
-                drawStaticText(*painter, *item.text, ctx->movie, glyphs,
+                drawStaticText(*painter, *item.text, item.movie ? item.movie : ctx->movie, glyphs,
                                toQTransform(item.matrix) * stageToDevice, item.colorTransform);
             break;
         case DrawItem::Kind::EditText:
             if (item.editText && item.editTextStyled)
-                drawEditText(*painter, *item.editText, *item.editTextStyled, ctx->movie, glyphs,
+                drawEditText(*painter, *item.editText, *item.editTextStyled, item.movie ? item.movie : ctx->movie, glyphs,
                              toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
             else if (item.editText)
-                drawEditText(*painter, *item.editText, item.editTextContent, ctx->movie, glyphs,
+                drawEditText(*painter, *item.editText, item.editTextContent, item.movie ? item.movie : ctx->movie, glyphs,
                              toQTransform(item.matrix) * stageToDevice, item.colorTransform, item.editView.get());
             break;
         case DrawItem::Kind::Video:

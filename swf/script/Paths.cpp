@@ -305,6 +305,11 @@ void Vm::doGetUrl(CallFrame& f, std::u16string_view url, std::u16string_view tar
     }
     if (loadTarget) {
         Object* o = targetValue.isObject() ? targetValue.asObject() : resolveTarget(f, target);
+        int level = 0;
+        if (!o && startsWithLevel(target, level)) {
+            host_.getUrl(u, t, method);  // an empty level: the host loads into it
+            return;
+        }
         if (o && o->kind == ObjectKind::Clip) {
             ClipHandle h = static_cast<ClipObject*>(o)->handle;
             if (u.empty()) host_.unloadMovie(h);

@@ -229,6 +229,9 @@ public:
     void runCode(std::shared_ptr<const Code> code, Object* target);
     // Decoded code of an action block, cached by the block's bytes.
     std::shared_ptr<const Code> codeFor(const std::vector<uint8_t>& bytes);
+    // Code is cached by the address of its bytes: forget it all once a movie
+    // is freed, as another may come to live at the same address.
+    void forgetDecodedCode() { codeCache_.clear(); }
     HostValue toHostValue(Value v);
     Value fromHostValue(const HostValue& v);
 

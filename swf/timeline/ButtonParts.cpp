@@ -42,6 +42,7 @@ void MovieInstance::Impl::startButton(DisplayObject& object, std::shared_ptr<con
     object.button = std::make_unique<ButtonInstance>(std::move(def));
     object.buttonParts = std::make_unique<TimelineState>();
     object.buttonParts->owner = &object;
+    object.buttonParts->content = parent.content;
     object.buttonParts->nesting = parent.nesting + 1;
     object.buttonParts->playing = false;  // the parts' own clips play; the button has no frames
     syncButtonParts(object, deliverSounds);
@@ -77,13 +78,14 @@ void MovieInstance::Impl::syncButtonParts(DisplayObject& object, bool deliverSou
 bool MovieInstance::Impl::buttonHitArea(const DisplayObject& button, const Matrix& toStage, Point stage) const {
     if (!button.button) return false;
     return button.button->hitTest(toStage, stage, [&](uint16_t id, const Matrix& m, Point p) {
-        return characterHit(id, m, p, 0);
+        return characterHit(*contentOf(button).movie, id, m, p, 0);
     });
 }
 
-bool MovieInstance::Impl::characterHit(uint16_t id, const Matrix& toSpace, Point p, int level) const {
+bool MovieInstance::Impl::characterHit(const Movie& movie, uint16_t id, const Matrix& toSpace, Point p,
+                                       int level) const {
     if (level > kMaxHitNesting) return false;
-    const Character* c = movie->find(id);
+    const Character* c = movie.find(id);
     if (!c) return false;
     if (auto* shape = std::get_if<std::shared_ptr<const ShapeDefinition>>(c))
         return *shape && shapeContains(**shape, toSpace, p);
@@ -97,16 +99,16 @@ bool MovieInstance::Impl::characterHit(uint16_t id, const Matrix& toSpace, Point
         // A sprite in a hit area counts by what its first frame shows.
         if (!*sprite || (*sprite)->timeline.frames.empty()) return false;
         PlacementMap placements;
-        applyFrameToPlacements(*movie, (*sprite)->timeline.frames[0], 0, placements);
+        applyFrameToPlacements(movie, (*sprite)->timeline.frames[0], 0, placements);
         for (const auto& [depth, placement] : placements)
-            if (placement.clipDepth == 0 && characterHit(placement.characterId, toSpace * placement.matrix, p, level + 1))
+            if (placement.clipDepth == 0 && characterHit(movie, placement.characterId, toSpace * placement.matrix, p, level + 1))
                 return true;
         return false;
     }
     if (auto* button = std::get_if<std::shared_ptr<const ButtonDefinition>>(c)) {
         if (!*button) return false;
         for (const ButtonRecord& r : (*button)->records)
-            if (r.inHitArea() && characterHit(r.characterId, toSpace * r.matrix, p, level + 1)) return true;
+            if (r.inHitArea() && characterHit(movie, r.characterId, toSpace * r.matrix, p, level + 1)) return true;
     }
     return false;
 }
@@ -131,7 +133,7 @@ std::vector<ObjectHandle> MovieInstance::buttons() const {
             if (object->buttonParts) self(self, *object->buttonParts);
         }
     };
-    walk(walk, impl_->root());
+    for (DisplayObject* level : impl_->levelRoots()) walk(walk, *level->sprite);
     return out;
 }
 

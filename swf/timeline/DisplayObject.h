@@ -14,6 +14,7 @@
 
 #include "swf/core/Movie.h"
 #include "swf/input/ButtonInstance.h"
+#include "swf/timeline/MovieContent.h"
 #include "swf/timeline/ObjectHandle.h"
 #include "swf/timeline/Placement.h"
 
@@ -36,6 +37,7 @@ constexpr int32_t kMaxRemovableDepth = 1048575;
 struct TimelineState {
     const Timeline* timeline = nullptr;  // owned by the movie's dictionary (or the movie)
     DisplayObject* owner = nullptr;      // the clip this timeline belongs to
+    MovieContent* content = nullptr;     // the movie whose ids it names (held by a level or loaded clip)
     uint32_t frame = 0;
     bool playing = true;
     int nesting = 0;  // 0 for the main timeline, parent + 1 for a clip
@@ -46,6 +48,7 @@ struct TimelineState {
     std::unordered_map<std::string, DisplayObject*> nameIndex;
     bool nameIndexValid = false;
 
+    const Movie& movie() const { return *content->movie; }
     uint32_t frameCount() const {
         size_t n = timeline ? timeline->frames.size() : 0;
         return n == 0 ? 1 : static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX));
@@ -81,6 +84,8 @@ struct DisplayObject {
     Character character;
     uint64_t bornTick = 0;                  // ticks do not advance a clip placed during them
     std::unique_ptr<TimelineState> sprite;  // clips (and the main timeline) below the nesting limit
+    // Level roots and clips loadMovie filled hold the movie their timeline shows.
+    std::shared_ptr<MovieContent> ownContent;
 
     // Buttons: the state machine, and the records of the state shown as live
     // objects (sprites among them animate), keyed by their place in the

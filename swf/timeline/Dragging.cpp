@@ -59,7 +59,10 @@ bool MovieInstance::updateDrag() {
         x = std::clamp(x, s.dragLimits->xMin, s.dragLimits->xMax);
         y = std::clamp(y, s.dragLimits->yMin, s.dragLimits->yMax);
     }
-    DisplayObject* target = s.dropTargetIn(s.root(), Matrix{}, s.mouse, o);
+    DisplayObject* target = nullptr;
+    const auto levels = s.levelRoots();
+    for (auto it = levels.rbegin(); it != levels.rend() && !target; ++it)
+        target = s.dropTargetIn(*(*it)->sprite, Matrix{}, s.mouse, o);
     s.dropTarget = target && target->parent ? s.targetPath(*target) : std::string();
     Matrix& m = o->placement.matrix;
     if (m.tx == x && m.ty == y) return false;

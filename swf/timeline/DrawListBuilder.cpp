@@ -17,10 +17,12 @@ namespace swf {
 void DrawListBuilder::push(DrawItem::Kind kind) {
     DrawItem item;
     item.kind = kind;
+    item.movie = movie_;
     out_.push_back(std::move(item));
 }
 
 void DrawListBuilder::addRoot(DisplayObject& root) {
+    movie_ = root.sprite && root.sprite->content ? root.sprite->content->movie.get() : nullptr;
     addObject(root, Matrix{}, ColorTransform{}, false);
 }
 
@@ -183,6 +185,7 @@ void DrawListBuilder::addContent(DisplayObject& object, const Matrix& matrix, co
     auto drawItem = [&](DrawItem::Kind kind) -> DrawItem& {
         DrawItem& item = out_.emplace_back();
         item.kind = kind;
+        item.movie = movie_;
         item.matrix = matrix;
         item.colorTransform = color;
         return item;
@@ -206,7 +209,10 @@ void DrawListBuilder::addContent(DisplayObject& object, const Matrix& matrix, co
                     b.add((*s)->bounds, child->placement.matrix);
             slicing_ = {&object, b.rect(), *grid, matrix};
         }
+        const Movie* outerMovie = movie_;
+        if (object.sprite->content) movie_ = object.sprite->content->movie.get();
         addChildren(*object.sprite, matrix, color, maskGeometry);
+        movie_ = outerMovie;
         slicing_ = outer;
     } else if (object.buttonParts) {
         addChildren(*object.buttonParts, matrix, color, maskGeometry);

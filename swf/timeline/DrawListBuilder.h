@@ -18,10 +18,8 @@ public:
     DrawListBuilder(std::vector<DrawItem>& out, const MovieInstance::VariableSource* variables)
         : out_(out), variables_(variables) {}
 
-    // Gives the builder the movie's scaling grids (nine-slice clips).
-    void setMovie(const Movie* movie) { movie_ = movie; }
-
-    // Appends the main timeline's object and everything below it.
+    // Appends a level's root object and everything below it. Items name the
+    // movie whose ids they use (loaded movies have dictionaries of their own).
     void addRoot(DisplayObject& root);
 
     // An object with filters, a blend mode or cacheAsBitmap draws into a layer
@@ -61,7 +59,7 @@ private:
 
     std::vector<DrawItem>& out_;
     const MovieInstance::VariableSource* variables_;
-    const Movie* movie_ = nullptr;
+    const Movie* movie_ = nullptr;  // of the timeline being added: ids, scaling grids
     // The clip whose scaling grid applies to its shapes while its children are added.
     struct Slicing {
         const DisplayObject* clip = nullptr;

@@ -37,7 +37,7 @@ ObjectHandle MovieInstance::attachMovie(ObjectHandle parent, std::string_view ex
                                         int32_t depth) {
     TimelineState* tl = impl_->timelineOf(parent);
     if (!tl || tl->nesting >= kMaxNesting) return {};
-    const Movie& movie = *impl_->movie;
+    const Movie& movie = tl->movie();  // the parent's movie: its exports, its ids
     auto found = movie.exports.find(std::string(exportName));
     if (found == movie.exports.end()) {
         // Export names match without case, as linkage names do in the player.

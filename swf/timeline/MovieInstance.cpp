@@ -23,16 +23,44 @@ MovieInstance::Impl::Impl(std::shared_ptr<const Movie> m) : movie(std::move(m)) 
     auto empty = std::make_shared<SpriteDefinition>();
     empty->timeline.frames.resize(1);
     emptySprite = std::move(empty);
-    rootObject = std::make_unique<DisplayObject>(registry, Character{});
-    rootObject->sprite = std::make_unique<TimelineState>();
-    rootObject->sprite->timeline = &movie->timeline;
-    rootObject->sprite->owner = rootObject.get();
+    auto content = std::make_shared<MovieContent>();
+    content->movie = movie;
+    rootObject = makeLevelRoot(0, std::move(content));
     runFrame(root(), 0, true);
 }
 
 MovieInstance::Impl::~Impl() {
     destroying = true;  // no unload events while everything goes
+    levels.clear();
     rootObject.reset();
+}
+
+std::unique_ptr<DisplayObject> MovieInstance::Impl::makeLevelRoot(int level, std::shared_ptr<MovieContent> content) {
+    auto object = std::make_unique<DisplayObject>(registry, Character{});
+    object->depth = level;
+    object->serial = ++nextSerial;
+    object->bornTick = tickSerial;
+    object->sprite = std::make_unique<TimelineState>();
+    object->sprite->timeline = &content->movie->timeline;
+    object->sprite->owner = object.get();
+    object->sprite->content = content.get();
+    object->ownContent = std::move(content);
+    dirty = true;
+    return object;
+}
+
+const MovieContent& MovieInstance::Impl::contentOf(const DisplayObject& object) {
+    if (const DisplayObject* p = object.parent) {
+        if (p->sprite) return *p->sprite->content;
+        if (p->buttonParts) return *p->buttonParts->content;
+    }
+    return *object.sprite->content;
+}
+
+std::vector<DisplayObject*> MovieInstance::Impl::levelRoots() const {
+    std::vector<DisplayObject*> out{rootObject.get()};
+    for (const auto& [n, level] : levels) out.push_back(level.get());
+    return out;
 }
 
 // ---------------------------------------------------------------- events
@@ -46,6 +74,8 @@ void MovieInstance::Impl::queueUnload(DisplayObject& object) {
     if (object.buttonParts)
         for (auto& [depth, part] : object.buttonParts->objects) queueUnload(*part);
     if (!object.sprite) return;
+    // Events about to be queued point into the movie this clip shows.
+    if (object.ownContent && object.ownContent->movie != movie) retired.push_back(object.ownContent->movie);
     ScriptEvent e;
     e.kind = ScriptEventKind::Unload;
     e.target = object.handle;
@@ -56,10 +86,13 @@ void MovieInstance::Impl::queueUnload(DisplayObject& object) {
 }
 
 std::string MovieInstance::Impl::targetPath(const DisplayObject& object) const {
-    if (!object.parent) return "/";
+    if (!object.parent) return &object == rootObject.get() ? "/" : "_level" + std::to_string(object.depth);
     std::vector<const std::string*> names;
     for (const DisplayObject* o = &object; o && o->parent; o = o->parent) names.push_back(&o->name);
     std::string path;
+    const DisplayObject* top = &object;
+    while (top->parent) top = top->parent;
+    if (top != rootObject.get()) path = "_level" + std::to_string(top->depth);
     for (auto it = names.rbegin(); it != names.rend(); ++it) path += "/" + **it;
     return path;
 }
@@ -84,7 +117,7 @@ std::unique_ptr<DisplayObject> MovieInstance::Impl::createFromPlacement(const Pl
                                                                         TimelineState& parent,
                                                                         int32_t depth,
                                                                         bool deliverSounds) {
-    const Character* character = movie->find(p.characterId);
+    const Character* character = parent.movie().find(p.characterId);
     if (!character) return nullptr;
     auto object = makeObject(*character, parent, depth, p.name);
     if (!object) return nullptr;
@@ -103,6 +136,7 @@ void MovieInstance::Impl::startClip(DisplayObject& object, const SpriteDefinitio
     object.sprite = std::make_unique<TimelineState>();
     object.sprite->timeline = &def.timeline;
     object.sprite->owner = &object;
+    object.sprite->content = parent.content;
     object.sprite->nesting = parent.nesting + 1;
     // A new clip's events, then its first frame. When a frame placed the clip
     // they run after that frame's actions (see frameEntered).
@@ -162,10 +196,10 @@ DisplayObject* MovieInstance::Impl::findChild(const TimelineState& parent, std::
     if (!tl.nameIndexValid) {
         tl.nameIndex.clear();
         for (auto& [depth, object] : tl.objects)
-            tl.nameIndex.emplace(folded(object->name, caseSensitive()), object.get());  // lowest depth wins
+            tl.nameIndex.emplace(folded(object->name, caseSensitive(tl)), object.get());  // lowest depth wins
         tl.nameIndexValid = true;
     }
-    auto it = tl.nameIndex.find(folded(name, caseSensitive()));
+    auto it = tl.nameIndex.find(folded(name, caseSensitive(tl)));
     return it == tl.nameIndex.end() ? nullptr : it->second;
 }
 
@@ -194,7 +228,7 @@ void MovieInstance::Impl::runFrame(TimelineState& tl, uint32_t index, bool deliv
                 if (it != tl.objects.end() && it->second->scriptOwned) continue;  // not the timeline's
                 DisplayObject* existing = it == tl.objects.end() ? nullptr : it->second.get();
                 Placement next;
-                switch (resolvePlace(*movie, *place, existing ? &existing->placement : nullptr, index, next)) {
+                switch (resolvePlace(tl.movie(), *place, existing ? &existing->placement : nullptr, index, next)) {
                 case PlaceEffect::Ignore:
                     break;
                 case PlaceEffect::Update:
@@ -211,14 +245,14 @@ void MovieInstance::Impl::runFrame(TimelineState& tl, uint32_t index, bool deliv
                 auto it = tl.objects.find(depthFromTimeline(remove->depth));
                 if (it != tl.objects.end() && !it->second->scriptOwned) removeAt(tl, it->first);
             } else if (const auto* start = std::get_if<StartSoundCommand>(&command)) {
-                if (deliverSounds) queueSound(*start);
+                if (deliverSounds && soundsHeard(tl)) queueSound(*start);
             } else if (const auto* rebind = std::get_if<RebindCommand>(&command)) {
-                if (&tl == &root()) bind(*rebind);
+                if (&tl == &root() && soundsHeard(tl)) bind(*rebind);
             }
         }
     }
     sink = outer;
-    if (deliverSounds && &tl != &root() && tl.timeline && tl.timeline->soundStream &&
+    if (deliverSounds && &tl != &root() && soundsHeard(tl) && tl.timeline && tl.timeline->soundStream &&
         clipStreamFrames.size() < kMaxQueuedSounds)
         clipStreamFrames.push_back({tl.owner->handle, tl.timeline, index});
     frameEntered(tl, index, childEvents);
@@ -230,7 +264,7 @@ void MovieInstance::Impl::frameEntered(TimelineState& tl, uint32_t index,
                                        std::vector<ScriptEvent>& childEvents) {
     if (const Frame* frame = tl.frameAt(index)) {
         for (const ActionBlock& block : frame->actions)
-            if (block.initSpriteId && initActionsRun.insert(*block.initSpriteId).second)
+            if (block.initSpriteId && tl.content->initActionsRun.insert(*block.initSpriteId).second)
                 queue(ScriptEvent{ScriptEventKind::InitActions, tl.owner->handle, &block, nullptr, {}});
         for (const ActionBlock& block : frame->actions)
             if (!block.initSpriteId)
@@ -293,25 +327,25 @@ void MovieInstance::Impl::reconcile(TimelineState& tl, const PlacementMap& targe
     }
     tl.frame = targetFrame;
     sink = outer;
-    if (deliverSounds) queueFrameSounds(tl, targetFrame);
+    if (deliverSounds && soundsHeard(tl)) queueFrameSounds(tl, targetFrame);
     frameEntered(tl, targetFrame, childEvents);
 }
 
 void MovieInstance::Impl::rebuildTo(TimelineState& tl, uint32_t target, bool deliverSounds) {
     PlacementMap placements;
     for (uint32_t f = 0; f <= target; ++f)
-        if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(*movie, *frame, f, placements);
+        if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(tl.movie(), *frame, f, placements);
     reconcile(tl, placements, target, deliverSounds);
-    if (&tl == &root()) rebindTo(target);
+    if (&tl == &root() && soundsHeard(tl)) rebindTo(target);
 }
 
 // Shows a later frame without creating the objects of the frames skipped over.
 void MovieInstance::Impl::jumpForward(TimelineState& tl, uint32_t target, bool deliverSounds) {
     PlacementMap placements = timelinePlacements(tl);
     for (uint32_t f = tl.frame + 1; f <= target; ++f)
-        if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(*movie, *frame, f, placements);
+        if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(tl.movie(), *frame, f, placements);
     reconcile(tl, placements, target, deliverSounds);
-    if (&tl == &root()) rebindTo(target);
+    if (&tl == &root() && soundsHeard(tl)) rebindTo(target);
 }
 
 // A backward goto starts no sounds; every goto runs the target frame's actions.
@@ -357,7 +391,7 @@ void MovieInstance::Impl::queueEnterFrames() {
         clips.push_back(&object);
         for (auto& [depth, child] : object.sprite->objects) self(self, *child);
     };
-    collect(collect, *rootObject);
+    for (DisplayObject* level : levelRoots()) collect(collect, *level);
     std::sort(clips.begin(), clips.end(), [](auto* a, auto* b) { return a->serial > b->serial; });
     for (DisplayObject* clip : clips)
         queue(ScriptEvent{ScriptEventKind::EnterFrame, clip->handle, nullptr, clip->placement.clipActions, {}});
@@ -386,6 +420,9 @@ void MovieInstance::tick(bool advanceMain) {
     ++impl_->tickSerial;
     impl_->queueEnterFrames();
     impl_->advance(impl_->root(), advanceMain && impl_->root().playing);
+    // Other levels play on their own; a level loaded during this tick waits for the next.
+    for (auto& [n, level] : impl_->levels)
+        if (level->bornTick != impl_->tickSerial) impl_->advance(*level->sprite, level->sprite->playing);
 }
 
 void MovieInstance::gotoFrame(size_t index) {
@@ -400,8 +437,7 @@ void MovieInstance::buildDrawList(DrawList& out) {
     out.background = m.hasBackgroundColor ? m.backgroundColor : Rgba{255, 255, 255, 255};
     out.items.clear();
     DrawListBuilder builder(out.items, impl_->variableSource ? &impl_->variableSource : nullptr);
-    builder.setMovie(&m);
-    builder.addRoot(*impl_->rootObject);
+    for (DisplayObject* level : impl_->levelRoots()) builder.addRoot(*level);
     impl_->dirty = false;
 }
 
@@ -420,7 +456,7 @@ std::vector<MovieInstance::ClipStreamFrame> MovieInstance::takeClipStreamFrames(
 }
 std::vector<ScriptEvent> MovieInstance::takeScriptEvents() { return std::exchange(impl_->events, {}); }
 
-size_t MovieInstance::liveObjectCount() const { return impl_->registry.size() - 1; }
+size_t MovieInstance::liveObjectCount() const { return impl_->registry.size() - 1 - impl_->levels.size(); }
 
 const CharacterBindings& MovieInstance::characterBindings() const { return impl_->bindings; }
 uint64_t MovieInstance::bindingsSerial() const { return impl_->bindingsSerial; }
@@ -503,7 +539,12 @@ void MovieInstance::prevFrame(ObjectHandle clip) {
     if (TimelineState* tl = impl_->timelineOf(clip)) gotoFrame(clip, tl->frame ? tl->frame - 1 : 0, false);
 }
 
-bool MovieInstance::canChange() const { return impl_->needsTicks || impl_->canChange(impl_->root()); }
+bool MovieInstance::canChange() const {
+    if (impl_->needsTicks) return true;
+    for (DisplayObject* level : impl_->levelRoots())
+        if (impl_->canChange(*level->sprite)) return true;
+    return false;
+}
 void MovieInstance::setNeedsTicks(bool needsTicks) { impl_->needsTicks = needsTicks; }
 
 void MovieInstance::setVariableSource(VariableSource source) {

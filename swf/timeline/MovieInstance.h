@@ -194,6 +194,35 @@ public:
     int32_t nextHighestDepth(ObjectHandle parent) const;
     ObjectHandle instanceAtDepth(ObjectHandle parent, int32_t depth) const;
 
+    // --- Levels and loaded movies (LoadedMovies.cpp) --------------------------
+    // Every level shows one movie's main timeline; higher levels are drawn in
+    // front. Objects name characters of the movie whose timeline holds them.
+    ObjectHandle level(int n) const;  // null when level n is empty; level 0 is root()
+    std::optional<int> levelOf(ObjectHandle h) const;  // the level `h` is the root of
+    std::vector<ObjectHandle> levelRoots() const;      // level 0 first, then upwards
+    // Puts `movie`'s main timeline at level n on its first frame (playing);
+    // whatever was there goes. Level 0 takes everything: every level goes and
+    // the new movie becomes root(). `url` is its _url, `bytes` its file size.
+    ObjectHandle loadLevel(int n, std::shared_ptr<const Movie> movie, std::string url, uint64_t bytes);
+    void unloadLevel(int n);  // level 0: every level goes, an empty root stays
+    // Replaces clip `h`'s timeline, children and script state by `movie`'s main
+    // timeline: the clip keeps its name, depth, parent, placement and clip
+    // events, under a new handle (returned; null when `h` is not a clip). A
+    // level's root loads that level. A null movie empties the clip (unloadMovie).
+    ObjectHandle loadInto(ObjectHandle h, std::shared_ptr<const Movie> movie, std::string url, uint64_t bytes);
+    // The movie whose dictionary names `h`'s character (the stage's when gone).
+    const Movie& movieOf(ObjectHandle h) const;
+    // Movies loaded inside the one holding `h` (0 on a level), the ones alive, their bytes.
+    int loadNesting(ObjectHandle h) const;
+    struct LoadedMovies {
+        size_t count = 0;
+        uint64_t bytes = 0;
+    };
+    LoadedMovies loadedMovies() const;
+    // Frees the movies replaced since the last call, once their unload events
+    // have run; true when any went (code decoded from them must be forgotten).
+    bool releaseRetiredMovies();
+
     // --- Drawing API and text fields -----------------------------------------
     // The clip's drawing, made on first use; the caller is about to change it.
     ShapeDrawing* drawing(ObjectHandle clip);

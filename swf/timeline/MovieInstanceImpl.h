@@ -16,7 +16,12 @@ struct MovieInstance::Impl {
     std::shared_ptr<const Movie> movie;
     ObjectRegistry registry;  // declared before the objects so it outlives them
     std::shared_ptr<const SpriteDefinition> emptySprite;  // what createEmptyMovieClip places
-    std::unique_ptr<DisplayObject> rootObject;
+    std::unique_ptr<DisplayObject> rootObject;  // _level0
+    std::map<int, std::unique_ptr<DisplayObject>> levels;  // _level1 and above, by number
+    // Movies whose last object went while their unload events may still be
+    // queued (the events point into them); freed by releaseRetiredMovies.
+    std::vector<std::shared_ptr<const Movie>> retired;
+    std::vector<std::weak_ptr<MovieContent>> loaded;  // every content made by a load
     uint64_t tickSerial = 0;
     uint64_t nextSerial = 0;
     uint32_t unnamedCount = 0;  // instanceN numbering, per movie
@@ -31,7 +36,6 @@ struct MovieInstance::Impl {
 
     std::vector<ScriptEvent> events;
     std::vector<ScriptEvent>* sink = &events;  // where events go right now
-    std::unordered_set<uint16_t> initActionsRun;
 
     // Movie-wide properties.
     Point mouse;
@@ -51,7 +55,15 @@ struct MovieInstance::Impl {
         DisplayObject* o = resolve(h);
         return o ? o->sprite.get() : nullptr;
     }
-    bool caseSensitive() const { return movie->header.version >= 7; }
+    // Names compare with case from SWF 7 on, as the movie holding them says.
+    static bool caseSensitive(const TimelineState& tl) { return tl.content->version() >= 7; }
+    // The content whose dictionary names the object's character (its parent's).
+    static const MovieContent& contentOf(const DisplayObject& object);
+    // Level 0 first, then the other levels upwards (drawing order).
+    std::vector<DisplayObject*> levelRoots() const;
+    // A level's root object showing `content`'s main timeline; the caller puts
+    // it in its place, then enters its first frame.
+    std::unique_ptr<DisplayObject> makeLevelRoot(int level, std::shared_ptr<MovieContent> content);
 
     // Events.
     void queue(ScriptEvent event);
@@ -77,8 +89,8 @@ struct MovieInstance::Impl {
                      bool deliverSounds);
     void syncButtonParts(DisplayObject& object, bool deliverSounds);
     bool buttonHitArea(const DisplayObject& button, const Matrix& toStage, Point stage) const;
-    // Whether character `id` drawn with `toSpace` covers `p` (sprites by their first frame).
-    bool characterHit(uint16_t id, const Matrix& toSpace, Point p, int level) const;
+    // Whether character `id` of `movie` drawn with `toSpace` covers `p` (sprites by their first frame).
+    bool characterHit(const Movie& movie, uint16_t id, const Matrix& toSpace, Point p, int level) const;
 
     // The pointer (PointerTargets.cpp) and dragging (Dragging.cpp).
     DisplayObject* pointerTargetIn(TimelineState& tl, const Matrix& toStage, Point stage,
@@ -102,6 +114,8 @@ struct MovieInstance::Impl {
     void queueEnterFrames();
     bool canChange(const TimelineState& tl) const;
 
+    // Sound ids name the first movie's sounds; other movies' timelines stay silent.
+    bool soundsHeard(const TimelineState& tl) const { return tl.content->movie == movie; }
     void queueSound(const StartSoundCommand& start);
     void queueFrameSounds(const TimelineState& tl, uint32_t index);
     void bind(const RebindCommand& rebind);

@@ -104,7 +104,12 @@ std::optional<PropertyValue> MovieInstance::property(ObjectHandle h, Property p)
     case Property::Target: return impl_->targetPath(*o);
     case Property::Name: return o->name;
     case Property::DropTarget: return impl_->dropTarget;
-    case Property::Url: return impl_->url;
+    case Property::Url: {
+        // The file the nearest loaded movie came from; the first movie's is the instance's.
+        for (const DisplayObject* a = o; a; a = a->parent)
+            if (a->ownContent && !a->ownContent->url.empty()) return a->ownContent->url;
+        return impl_->url;
+    }
     case Property::Quality: return impl_->quality;
     case Property::HighQuality:
         return impl_->quality == "LOW" ? 0.0 : impl_->quality == "BEST" ? 2.0 : 1.0;

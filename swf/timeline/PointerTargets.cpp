@@ -68,8 +68,12 @@ DisplayObject* MovieInstance::Impl::dropTargetIn(TimelineState& tl, const Matrix
 }
 
 ObjectHandle MovieInstance::pointerTarget(Point stage, const PointerRoleOf& roleOf) const {
-    DisplayObject* found = impl_->pointerTargetIn(const_cast<TimelineState&>(impl_->root()), Matrix{}, stage, roleOf);
-    return found ? found->handle : ObjectHandle{};
+    // Higher levels lie in front.
+    const auto levels = impl_->levelRoots();
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+        if (DisplayObject* found = impl_->pointerTargetIn(*(*it)->sprite, Matrix{}, stage, roleOf))
+            return found->handle;
+    return {};
 }
 
 }  // namespace swf
