@@ -7,22 +7,6 @@
 namespace swf::test {
 namespace {
 
-// A 100 x 60 px field, 20 px text in the block font: each 'A' advances 25 px
-// (500 twips), text starts inside the 2 px (40 twips) gutter.
-std::shared_ptr<EditTextDefinition> blockField(TextAlign align = TextAlign::Left) {
-    auto f = std::make_shared<EditTextDefinition>();
-    f->bounds = {0, 2000, 0, 1200};
-    f->hasFont = true;
-    f->fontId = kFontId;
-    f->fontHeight = 400;
-    f->useOutlines = true;
-    f->hasTextColor = true;
-    f->textColor = kRed;
-    f->multiline = true;
-    f->align = align;
-    return f;
-}
-
 TEST(EditTextCaret, StopsFollowTheGlyphAdvancesLinesAndAlignment) {
     GlyphPathCache glyphs;
     auto movie = movieWithFont();

@@ -6,20 +6,6 @@
 namespace swf::test {
 namespace {
 
-// A 100 x 60 px field at the origin, 20 px text in the block font.
-std::shared_ptr<EditTextDefinition> field() {
-    auto f = std::make_shared<EditTextDefinition>();
-    f->bounds = {0, 2000, 0, 1200};
-    f->hasFont = true;
-    f->fontId = kFontId;
-    f->fontHeight = 400;
-    f->useOutlines = true;
-    f->hasTextColor = true;
-    f->textColor = kRed;
-    f->multiline = true;
-    return f;
-}
-
 DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, std::string text, Matrix m = {}) {
     DrawItem item;
     item.kind = DrawItem::Kind::EditText;
@@ -55,7 +41,7 @@ TEST_F(EditTextRender, EmbeddedGlyphsSitInsideTheGutterAndFollowAlignment) {
     } cases[] = {{TextAlign::Left, 0, 2}, {TextAlign::Left, 200, 12},
                  {TextAlign::Right, 0, 73}, {TextAlign::Center, 0, 37}};
     for (const Case& c : cases) {
-        auto f = field();
+        auto f = blockField();
         f->align = c.align;
         f->leftMargin = c.leftMargin;
         const QImage& img = render({fieldItem(f, "A")});
@@ -68,7 +54,7 @@ TEST_F(EditTextRender, EmbeddedGlyphsSitInsideTheGutterAndFollowAlignment) {
 }
 
 TEST_F(EditTextRender, WordWrapBreaksAtSpacesWhenMultiline) {
-    auto wrapped = field();
+    auto wrapped = blockField();
     wrapped->wordWrap = true;
     // "A A A" fits (60 px of 96); the fourth 'A' goes to the next line, 25 px lower.
     const QImage& img = render({fieldItem(wrapped, "A A A A")});
@@ -76,7 +62,7 @@ TEST_F(EditTextRender, WordWrapBreaksAtSpacesWhenMultiline) {
     EXPECT_TRUE(colorNear(img, 12, 37, kRed, 0));
     EXPECT_EQ(countNonWhite(img, 30, 27, 120, 70), 0);
 
-    auto single = field();
+    auto single = blockField();
     single->wordWrap = true;
     single->multiline = false;  // one line, cut at the field's right edge
     const QImage& one = render({fieldItem(single, "A A A A\nA")});
@@ -86,12 +72,12 @@ TEST_F(EditTextRender, WordWrapBreaksAtSpacesWhenMultiline) {
 }
 
 TEST_F(EditTextRender, NewlinesStartLinesAndHtmlSetsColourAndAlignment) {
-    const QImage& lines = render({fieldItem(field(), "A\rO")});
+    const QImage& lines = render({fieldItem(blockField(), "A\rO")});
     EXPECT_TRUE(colorNear(lines, 12, 12, kRed, 0));
     EXPECT_TRUE(colorNear(lines, 12, 37, kWhite, 0));  // the hole of the 'O' on line two
     EXPECT_TRUE(colorNear(lines, 4, 37, kRed, 0));
 
-    auto html = field();
+    auto html = blockField();
     html->html = true;
     const QImage& img = render({fieldItem(html, "<p align=\"right\"><font color=\"#0000FF\">A</font></p>")});
     EXPECT_TRUE(colorNear(img, 83, 12, kBlue, 0));
@@ -99,7 +85,7 @@ TEST_F(EditTextRender, NewlinesStartLinesAndHtmlSetsColourAndAlignment) {
 }
 
 TEST_F(EditTextRender, BorderDrawsABlackFrameOnAWhiteBox) {
-    auto f = field();
+    auto f = blockField();
     f->border = true;
     h_.ctx.stageToPixels = Matrix::scale(0.05, 0.05) * Matrix::translate(100, 100);  // field at 5 px
     DrawList list;
@@ -119,7 +105,7 @@ TEST_F(EditTextRender, BorderDrawsABlackFrameOnAWhiteBox) {
 
 TEST_F(EditTextRender, SystemFontTextStaysInsideTheField) {
     ensureGuiApplication();
-    auto f = field();
+    auto f = blockField();
     f->useOutlines = false;
     f->hasFont = false;
     f->textColor = kBlack;

@@ -41,6 +41,22 @@ inline std::shared_ptr<Movie> movieWithFont() {
     return movie;
 }
 
+// A 100 x 60 px field at the origin, 20 px red text in the block font: each 'A'
+// advances 25 px (500 twips), text starts inside the 2 px (40 twips) gutter.
+inline std::shared_ptr<EditTextDefinition> blockField(TextAlign align = TextAlign::Left) {
+    auto f = std::make_shared<EditTextDefinition>();
+    f->bounds = {0, 2000, 0, 1200};
+    f->hasFont = true;
+    f->fontId = kFontId;
+    f->fontHeight = 400;
+    f->useOutlines = true;
+    f->hasTextColor = true;
+    f->textColor = kRed;
+    f->multiline = true;
+    f->align = align;
+    return f;
+}
+
 // System fonts need a QGuiApplication; the tests make one on Qt's offscreen platform.
 inline void ensureGuiApplication() {
     if (QGuiApplication::instance()) return;
