@@ -1,14 +1,16 @@
 # Convenience entry points; everything goes through CMake.
 #   make run [MOVIE=path]   build and play a movie (the bundled demo by default)
-#   make test               build and run every test, then the fuzzers for a short while
-#   make bench              build and run the benchmarks
+#   make test               build once under AddressSanitizer+UBSan (clang), run every test,
+#                           then every fuzzer for a short while; prints the time of each stage
+#   make fuzz-long [FUZZ_SECONDS=600]  every fuzzer for longer, before large changes
+#   make bench              build and run the benchmarks (optimised build)
 BUILD ?= build
+TEST_BUILD ?= build-test
 MOVIE ?= $(BUILD)/demo.swf
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test unit-test fuzz bench clean
+.PHONY: deps configure build run test fuzz fuzz-long bench clean
 
 deps:
 	./scripts/install-deps
@@ -22,16 +24,19 @@ build: configure
 run: build
 	./scripts/run-player $(BUILD)/quorvi "$(abspath $(MOVIE))"
 
-unit-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test: deps
+	./scripts/test-all $(TEST_BUILD) $(FUZZ_SECONDS)
 
 fuzz: deps
-	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(BUILD)
+	./scripts/test-all --fuzz-only $(TEST_BUILD) $(FUZZ_SECONDS)
 
-test: unit-test fuzz
+fuzz-long: FUZZ_SECONDS = 600
+fuzz-long: deps
+	./scripts/test-all --fuzz-only $(TEST_BUILD) $(FUZZ_SECONDS)
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorvi_bench
 	$(BUILD)/bench/quorvi_bench
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD)
