@@ -25,7 +25,7 @@ public:
     // The text in the file-name box.
     QString fileNameText() const;
 
-public slots:
+public Q_SLOTS:
     // Refuses a typed path whose folder does not exist, and a wildcard (the
     // listing is filtered already); everything else is returned as typed.
     void accept() override;

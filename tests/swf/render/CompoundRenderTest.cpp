@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "tests/support/Sanitizers.h"
 #include "RenderFixtures.h"
 #include "swf/render/FrameDiff.h"
 
@@ -103,7 +104,8 @@ TEST(CompoundMasks, ManyCellMaskCostsAboutWhatItCovers) {
     const auto [plainTime, plainImage] = timeOf(plain);
     EXPECT_EQ(countNonWhite(maskedImage, 0, 0, 400, 400), 360 * 360);
     // The mask adds one pass over what it covers: a few times an unmasked frame, not hundreds.
-    EXPECT_LT(maskedTime, 10 * plainTime + 2'000'000) << maskedTime << " ns against " << plainTime;
+    const qint64 factor = swftest::kUnderSanitizers ? 50 : 10;
+    EXPECT_LT(maskedTime, factor * plainTime + 2'000'000) << maskedTime << " ns against " << plainTime;
 }
 
 TEST(CompoundMasks, PartialCoverageOfTheMaskScalesTheMaskedPixels) {
