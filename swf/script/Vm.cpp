@@ -1,6 +1,7 @@
 #include "swf/script/Vm.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "swf/script/Conversions.h"
 #include "swf/script/builtins/Builtins.h"
@@ -71,6 +72,8 @@ Vm::Vm(int swfVersion, DisplayHost& host, Limits limits)
     textFieldProto = newObject(objectProto);
     registerBuiltins(*this);
     scriptStart_ = std::chrono::steady_clock::now();
+    gcStress_ = gcStressFromEnvironment();
+    scheduleNextCollection();
 }
 
 Vm::~Vm() = default;
@@ -160,7 +163,7 @@ String* Vm::constant(std::string_view ascii) {
 
 void Vm::trackCell() {
     ++allocatedSinceGc_;
-    if (heap_.cellCount() > limits_.maxObjects) {
+    if (gcStress_ || heap_.cellCount() > limits_.maxObjects) {
         maybeCollect();
         if (heap_.cellCount() > limits_.maxObjects)
             fail("Script stopped: more than " + std::to_string(limits_.maxObjects) + " live objects");
@@ -169,7 +172,7 @@ void Vm::trackCell() {
 
 void Vm::noteBytes(size_t n) {
     heap_.addBytes(n);
-    if (heap_.bytes() > limits_.maxHeapBytes) {
+    if (gcStress_ || heap_.bytes() > limits_.maxHeapBytes) {
         maybeCollect();
         if (heap_.bytes() > limits_.maxHeapBytes) fail("Script stopped: script memory exhausted");
     }
@@ -682,15 +685,46 @@ double Vm::random() {
     return static_cast<double>(randomState_ >> 11) * (1.0 / 9007199254740992.0);
 }
 
-void Vm::maybeCollect() {
-    if (unsafeDepth_ > 0) return;
-    if (allocatedSinceGc_ < gcThreshold_ && heap_.cellCount() <= limits_.maxObjects &&
-        heap_.bytes() < gcBytesThreshold_)
-        return;
-    collectGarbage();
+bool Vm::gcStressFromEnvironment() {
+    static const bool on = [] {
+        const char* v = std::getenv("QUORVI_GC_STRESS");
+        return v && std::string_view(v) == "1";
+    }();
+    return on;
 }
 
-void Vm::collectGarbage() {
+void Vm::setGcStress(bool on) {
+    gcStress_ = on;
+    scheduleNextCollection();
+}
+
+void Vm::maybeCollect() {
+    if (unsafeDepth_ > 0) return;
+    if (!gcStress_ && allocatedSinceGc_ < gcThreshold_ && heap_.cellCount() <= limits_.maxObjects &&
+        heap_.bytes() < gcBytesThreshold_)
+        return;
+    collectNow();
+}
+
+void Vm::collectIfDue() {
+    if (frames_.empty()) maybeCollect();
+}
+
+void Vm::collectGarbage() { collectNow(); }
+
+void Vm::scheduleNextCollection() {
+    if (gcStress_) {
+        gcThreshold_ = 0;
+        return;
+    }
+    gcThreshold_ = std::max<size_t>(1u << 16, heap_.cellCount());
+    gcBytesThreshold_ = std::max<size_t>(16u << 20, heap_.bytes() * 2);
+}
+
+void Vm::collectNow() {
+    // In stress mode the collector's own time is not charged to the script's time
+    // budget: a script stressed so is stopped by the same limits as otherwise.
+    const auto started = gcStress_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     Tracer t;
     Object* builtins[] = {global, objectProto, functionProto, arrayProto, stringProto, numberProto,
                           booleanProto, movieClipProto, buttonProto, textFieldProto};
@@ -734,8 +768,8 @@ void Vm::collectGarbage() {
     // Activations still in the pool were marked through their frames but are not swept.
     for (CallFrame* f : frames_) if (f->locals) f->locals->marked = false;
     allocatedSinceGc_ = 0;
-    gcThreshold_ = std::max<size_t>(1u << 16, heap_.cellCount());
-    gcBytesThreshold_ = std::max<size_t>(16u << 20, heap_.bytes() * 2);
+    scheduleNextCollection();
+    if (gcStress_) scriptStart_ += std::chrono::steady_clock::now() - started;
 }
 
 void Vm::pushValue(Value v) {
