@@ -203,6 +203,54 @@ TEST(GcSafety, SavedFuzzerInputsReplayUnderStress) {
     EXPECT_GE(count, gcCases().size());
 }
 
+namespace {
+
+// Natives that hold a fresh string nothing roots while they run script, each by
+// one way from C++ into script; the script allocates through safe points.
+std::vector<uint8_t> allocatingCode() {
+    ActionAssembler a(kVersion);
+    allocateInLoop(a);
+    return a.bytes();
+}
+
+Value joinHeld(Vm& vm, String* held) { return Value::string(vm.newString(held->text + u"!")); }
+
+Value holdAcrossCall(Vm& vm, Value, std::span<const Value> args) {
+    String* held = vm.newString(std::string_view("call"));
+    vm.call(arg(args, 0), Value(), {});
+    return joinHeld(vm, held);
+}
+
+Value holdAcrossConstruct(Vm& vm, Value, std::span<const Value> args) {
+    String* held = vm.newString(std::string_view("construct"));
+    vm.construct(arg(args, 0), {});
+    return joinHeld(vm, held);
+}
+
+Value holdAcrossRunCode(Vm& vm, Value, std::span<const Value>) {
+    static const std::vector<uint8_t> code = allocatingCode();
+    String* held = vm.newString(std::string_view("runCode"));
+    vm.runCode(vm.codeFor(code), vm.rootObject());
+    return joinHeld(vm, held);
+}
+
+}  // namespace
+
+// No safe point collects while native code up the stack may hold values.
+TEST(GcSafety, NativesHoldValuesWhileTheyRunScript) {
+    ActionAssembler a(kVersion);
+    a.defineFunction("work", {}, allocateInLoop);
+    for (const char* native : {"holdAcrossCall", "holdAcrossConstruct", "holdAcrossRunCode"})
+        a.push("work").getVariable().push(1, native).callFunction().trace();
+    ScriptRun r(kVersion);
+    Vm& vm = r.engine->vm();
+    vm.defineNative(vm.global, "holdAcrossCall", holdAcrossCall);
+    vm.defineNative(vm.global, "holdAcrossConstruct", holdAcrossConstruct);
+    vm.defineNative(vm.global, "holdAcrossRunCode", holdAcrossRunCode);
+    vm.setGcStress(true);
+    EXPECT_EQ(r.run(a), (Lines{"call!", "construct!", "runCode!"}));
+}
+
 // Allocation only counts: a value no root reaches stays valid until a collection
 // runs at a safe point or between scripts, whatever the stress mode asks for.
 TEST(GcSafety, AllocationNeverCollects) {
