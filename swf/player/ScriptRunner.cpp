@@ -123,6 +123,7 @@ void ScriptRunner::afterTick(double frameMs) {
     engine_->runTimers();
     drain();
     if (++ticks_ % kTicksPerCollection == 0) engine_->collectGarbage();
+    else engine_->vm().collectIfDue();  // between frames: always, in the collector's stress mode
 }
 
 void ScriptRunner::updateNeedsTicks() { instance_.setNeedsTicks(engine_->needsTicks()); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "swf/script/Conversions.h"
 #include "swf/script/Vm.h"
@@ -73,6 +74,8 @@ void Vm::captureActivation(CallFrame& f) {
     trackCell();
 }
 
+// Native code calling script may hold values in C++ locals the collector cannot
+// see: the call runs at an unsafe depth, where safe points do not collect.
 Value Vm::call(Value fn, Value self, std::span<const Value> args) {
     FunctionObject* f = asFunction(fn);
     if (!f) return Value();
@@ -107,7 +110,9 @@ Value Vm::callMethod(Value obj, String* name, std::span<const Value> args) {
     return call(fn, obj, args);
 }
 
-Value Vm::construct(Value ctor, std::span<const Value> args) {
+Value Vm::construct(Value ctor, std::span<const Value> args) { return construct(ctor, args, true); }
+
+Value Vm::construct(Value ctor, std::span<const Value> args, bool nested) {
     FunctionObject* f = asFunction(ctor);
     if (!f) return Value();
     Value protoV = getMember(ctor, names_.prototype);
@@ -131,7 +136,12 @@ Value Vm::construct(Value ctor, std::span<const Value> args) {
         f->native(*this, Value::object(obj), args);
         return Value::object(obj);
     }
-    invoke(f, Value::object(obj), args, proto, true);
+    if (nested) {
+        DepthScope unsafe(unsafeDepth_);
+        invoke(f, Value::object(obj), args, proto, true);
+    } else {
+        invoke(f, Value::object(obj), args, proto, true);
+    }
     return Value::object(obj);
 }
 
@@ -228,8 +238,11 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
             else f.locals->props.add(code.params[i], v, 0);
         }
     }
-    if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
+    // Safe points at the call and its return: the arguments, `this` and the result
+    // are in the frame, which the collector traces.
+    if (collectionDue()) maybeCollect();
     run(f, 0, static_cast<uint32_t>(f.code->instrs.size()));
+    if (collectionDue()) maybeCollect();
     return f.result;
 }
 
@@ -259,6 +272,10 @@ Value Vm::getSuper(CallFrame& f) {
 
 void Vm::runCode(std::shared_ptr<const Code> code, Object* target) {
     if (!code) return;
+    // Code run while a script runs (a host callback during a native, the Call action)
+    // is nested: whoever called it may hold values.
+    std::optional<DepthScope> unsafe;
+    if (!frames_.empty()) unsafe.emplace(unsafeDepth_);
     if (static_cast<uint64_t>(regTop_) + 4 > regCapacity_) fail("Script stopped: the call stack overflowed");
     CallFrame& f = frameAtDepth();
     f.code = code.get();

@@ -71,9 +71,10 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
         std::reverse(stack + first, stack + sp_);
         return {stack + first, count};
     };
+    // Where a loop comes back: the time check and a safe point (sp_ must be exact).
     auto safePoint = [&]() {
         if ((++timeCheckCounter_ & 1023) == 0) checkTime();
-        if (allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_) maybeCollect();
+        if (collectionDue()) maybeCollect();
     };
 
     // Fast handlers keep the stack top in `sp`; `sp_` is exact whenever anything
@@ -290,7 +291,6 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             case Op::StringAdd: {
                 Value b = pop(), a = pop();
                 String* sa = toString(a);
-                TempRoot keep(*this, Value::string(sa));
                 String* sb = toString(b);
                 checkString(sa->length() + sb->length());
                 push(Value::string(newString(sa->text + sb->text)));
@@ -329,13 +329,11 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             }
             case Op::SetVariable: {
                 Value v = pop(), name = pop();
-                TempRoot keep(*this, v);
                 setVariable(f, nameOf(name), v);
                 break;
             }
             case Op::DefineLocal: {
                 Value v = pop(), name = pop();
-                TempRoot keep(*this, v);
                 String* k = key(toString(name));
                 Object* holder = f.isFunction ? activation(f) : f.target;
                 if (holder == f.locals && f.isFunction) {
@@ -380,7 +378,6 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                         }
                     }
                 }
-                TempRoot k1(*this, v), k2(*this, obj);
                 setMember(obj, key(nameOf(name)), v);
                 break;
             }
@@ -452,7 +449,6 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                 uint32_t avail = (sp_ - base) / 2;
                 uint32_t count = n > 0 ? static_cast<uint32_t>(std::min<double>(n, avail)) : 0;
                 Object* o = newObject();
-                TempRoot keep(*this, Value::object(o));
                 for (uint32_t i = 0; i < count; ++i) {
                     Value v = pop(), name = pop();
                     setMember(Value::object(o), key(toString(name)), v);
@@ -527,7 +523,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                 uint32_t first = 0;
                 std::span<const Value> args = popArgs(first);
                 Value ctor = getVariable(f, toString(name));
-                Value r = construct(ctor, args);
+                Value r = construct(ctor, args, false);
                 sp_ = first;
                 push(r);
                 break;
@@ -539,7 +535,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                 Value ctor = name.isUndefined() || (name.isString() && name.asString()->text.empty())
                                  ? obj
                                  : getMember(obj, key(toString(name)));
-                Value r = construct(ctor, args);
+                Value r = construct(ctor, args, false);
                 sp_ = first;
                 push(r);
                 break;
@@ -556,11 +552,9 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                     push(Value::object(fn));
                 } else if (f.isFunction) {
                     activation(f);
-                    TempRoot keep(*this, Value::object(fn));
                     if (Property* p = f.locals->props.find(fc.name)) p->value = Value::object(fn);
                     else f.locals->props.add(fc.name, Value::object(fn), 0);
                 } else if (f.target) {
-                    TempRoot keep(*this, Value::object(fn));
                     setMember(Value::object(f.target), fc.name, Value::object(fn));
                 }
                 break;
@@ -656,6 +650,8 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                 break;
             }
         }
+        // Between instructions every value is on the stack, in registers or in the frame: a safe point.
+        if (collectionDue()) maybeCollect();
         QV_LOAD();
     }
         DISPATCH();

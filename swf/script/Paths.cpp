@@ -361,12 +361,10 @@ void Vm::callFrameActions(CallFrame& f, Value frame) {
     uint32_t index = 0;
     if (!frameOf(f, frame, 0, clip, index)) return;
     Object* target = clipObject(clip);
-    TempRoot keep(*this, Value::object(target));
+    // runCode runs these as nested code: nothing is collected until this returns.
     for (const ActionBlock* block : host_.frameActions(clip, index)) {
         if (!block) continue;
-        auto code = codeFor(block->bytes);
-        DepthScope unsafe(unsafeDepth_);
-        runCode(code, target);
+        runCode(codeFor(block->bytes), target);
     }
 }
 

@@ -12,8 +12,8 @@
 //     on a clip; callListener() for any other object the host was given;
 //   - runTimers() once per tick for setInterval / setTimeout;
 //   - needsTicks() says whether scripts want ticks while nothing else plays;
-//   - collectGarbage() now and then between frames (the engine also collects
-//     by itself when scripts allocate a lot).
+//   - collectGarbage() now and then between frames (scripts also collect at
+//     their safe points when they allocate a lot).
 // A script that breaks a limit (time, recursion, memory) is stopped with one
 // line on the trace output; an uncaught exception ends its script. Playback
 // goes on in every case.

@@ -1,6 +1,7 @@
 #include "swf/script/Vm.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "swf/script/Conversions.h"
 #include "swf/script/builtins/Builtins.h"
@@ -71,6 +72,8 @@ Vm::Vm(int swfVersion, DisplayHost& host, Limits limits)
     textFieldProto = newObject(objectProto);
     registerBuiltins(*this);
     scriptStart_ = std::chrono::steady_clock::now();
+    gcStress_ = gcStressFromEnvironment();
+    scheduleNextCollection();
 }
 
 Vm::~Vm() = default;
@@ -158,21 +161,18 @@ String* Vm::constant(std::string_view ascii) {
 
 // ---------------------------------------------------------------- objects
 
+// Allocation never collects: the caller may hold values nothing roots yet (the
+// operands it popped, the cell it just made). Past a hard limit the script stops;
+// safe points collect early enough that only live data gets there.
 void Vm::trackCell() {
     ++allocatedSinceGc_;
-    if (heap_.cellCount() > limits_.maxObjects) {
-        maybeCollect();
-        if (heap_.cellCount() > limits_.maxObjects)
-            fail("Script stopped: more than " + std::to_string(limits_.maxObjects) + " live objects");
-    }
+    if (heap_.cellCount() > limits_.maxObjects)
+        fail("Script stopped: more than " + std::to_string(limits_.maxObjects) + " live objects");
 }
 
 void Vm::noteBytes(size_t n) {
     heap_.addBytes(n);
-    if (heap_.bytes() > limits_.maxHeapBytes) {
-        maybeCollect();
-        if (heap_.bytes() > limits_.maxHeapBytes) fail("Script stopped: script memory exhausted");
-    }
+    if (heap_.bytes() > limits_.maxHeapBytes) fail("Script stopped: script memory exhausted");
 }
 
 Object* Vm::newObject(Object* proto) {
@@ -208,7 +208,6 @@ FunctionObject* Vm::newNative(NativeFn fn, Object* prototypeObject) {
 FunctionObject* Vm::newFunction(const FunctionCode& code, std::shared_ptr<const Code> owner, CallFrame& frame) {
     FunctionObject* f = heap_.make<FunctionObject>(functionProto);
     trackCell();
-    TempRoot keep(*this, Value::object(f));
     f->code = &code;
     f->owner = std::move(owner);
     f->pool = frame.pool;
@@ -337,7 +336,6 @@ void Vm::setMember(Value obj, String* key, Value v) {
             if (w.name != key) continue;
             Property* cur = findOwn(o, key);
             Value old = cur && !(cur->flags & IsAccessor) ? cur->value : Value();
-            TempRoot k1(*this, obj), k2(*this, v);
             Value a[4] = {Value::string(key), old, v, w.userData};
             Value cb = w.callback;
             v = call(cb, obj, a);
@@ -620,7 +618,6 @@ Value Vm::add(Value a, Value b) {
     Value pa = toPrimitive(a), pb = toPrimitive(b);
     if (pa.isString() || pb.isString()) {
         String* sa = toString(pa);
-        TempRoot keep(*this, Value::string(sa));
         String* sb = toString(pb);
         if (sa->text.empty()) return Value::string(sb);
         if (sb->text.empty()) return Value::string(sa);
@@ -660,7 +657,6 @@ void Vm::throwValue(Value v) { throw ScriptThrow{v}; }
 
 void Vm::throwError(std::string_view message) {
     Object* e = newObject(objectProto);
-    TempRoot keep(*this, Value::object(e));
     define(e, "message", str(message), 0);
     define(e, "name", str("Error"), 0);
     throwValue(Value::object(e));
@@ -682,15 +678,51 @@ double Vm::random() {
     return static_cast<double>(randomState_ >> 11) * (1.0 / 9007199254740992.0);
 }
 
+bool Vm::gcStressFromEnvironment() {
+    static const bool on = [] {
+        const char* v = std::getenv("QUORVI_GC_STRESS");
+        return v && std::string_view(v) == "1";
+    }();
+    return on;
+}
+
+void Vm::setGcStress(bool on) {
+    gcStress_ = on;
+    scheduleNextCollection();
+}
+
 void Vm::maybeCollect() {
-    if (unsafeDepth_ > 0) return;
-    if (allocatedSinceGc_ < gcThreshold_ && heap_.cellCount() <= limits_.maxObjects &&
-        heap_.bytes() < gcBytesThreshold_)
-        return;
-    collectGarbage();
+    if (unsafeDepth_ == 0 && collectionDue()) collectNow();
+}
+
+void Vm::collectIfDue() {
+    if (frames_.empty()) maybeCollect();
 }
 
 void Vm::collectGarbage() {
+    if (frames_.empty() && unsafeDepth_ == 0) collectNow();
+    else gcThreshold_ = 0;  // asked while a script runs: its next safe point collects
+}
+
+void Vm::scheduleNextCollection() {
+    if (gcStress_) {
+        gcThreshold_ = 0;
+        gcBytesThreshold_ = 0;
+        return;
+    }
+    const size_t cells = heap_.cellCount(), bytes = heap_.bytes();
+    // Due once the heap has about doubled, or half of what is left below a hard limit
+    // has been allocated: garbage made near a limit is collected before it counts against it.
+    const size_t cellRoom = limits_.maxObjects > cells ? limits_.maxObjects - cells : 0;
+    const size_t byteRoom = limits_.maxHeapBytes > bytes ? limits_.maxHeapBytes - bytes : 0;
+    gcThreshold_ = std::min(std::max<size_t>(1u << 16, cells), cellRoom / 2);
+    gcBytesThreshold_ = bytes + std::min(std::max<size_t>(16u << 20, bytes), byteRoom / 2);
+}
+
+void Vm::collectNow() {
+    // In stress mode the collector's own time is not charged to the script's time
+    // budget: a script stressed so is stopped by the same limits as otherwise.
+    const auto started = gcStress_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     Tracer t;
     Object* builtins[] = {global, objectProto, functionProto, arrayProto, stringProto, numberProto,
                           booleanProto, movieClipProto, buttonProto, textFieldProto};
@@ -709,6 +741,10 @@ void Vm::collectGarbage() {
         for (const Value& v : timer.args) t.mark(v);
     }
     for (CallFrame* f : frames_) {
+        // Arguments are copied to the register area, which is traced above; the frame's
+        // own view of them is traced too, whatever storage it points to.
+        for (uint32_t i = 0; i < f->argc; ++i) t.mark(f->args[i]);
+        if (f->scope) for (Object* o : *f->scope) t.markPtr(o);
         t.mark(f->thisValue);
         t.mark(f->caller);
         t.mark(f->result);
@@ -734,8 +770,8 @@ void Vm::collectGarbage() {
     // Activations still in the pool were marked through their frames but are not swept.
     for (CallFrame* f : frames_) if (f->locals) f->locals->marked = false;
     allocatedSinceGc_ = 0;
-    gcThreshold_ = std::max<size_t>(1u << 16, heap_.cellCount());
-    gcBytesThreshold_ = std::max<size_t>(16u << 20, heap_.bytes() * 2);
+    scheduleNextCollection();
+    if (gcStress_) scriptStart_ += std::chrono::steady_clock::now() - started;
 }
 
 void Vm::pushValue(Value v) {

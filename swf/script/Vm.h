@@ -219,6 +219,8 @@ public:
     // A call made by the host between scripts: nothing outside the VM holds values,
     // so the collector may run inside it.
     Value callFromHost(Value fn, Value self, std::span<const Value> args);
+    // `new ctor(args)` for natives and the host: the constructor runs as a nested
+    // script, so nothing is collected while the caller holds values.
     Value construct(Value ctor, std::span<const Value> args);
     Value callMethod(Value obj, String* name, std::span<const Value> args);  // undefined when absent
     [[noreturn]] void fail(std::string message);
@@ -238,8 +240,18 @@ public:
     // ---- resources and time
     void checkString(size_t length);
     void beginScriptTime();             // start of a frame's worth of script
+    // The collector (docs/architecture.md, "The script heap's collector"): allocation
+    // only counts; cells are freed at safe points, where every live value is in storage
+    // the VM traces. Collects now when no script runs; while one runs, the next safe point does.
     void collectGarbage();
-    // Values native code keeps while it calls back into script.
+    // Collects when enough was allocated since the last collection (call between scripts).
+    void collectIfDue();
+    // Debug mode: every point where a collection may run collects, so a value some code
+    // forgot to root dies at once. Starts on when QUORVI_GC_STRESS=1 is set.
+    void setGcStress(bool on);
+    bool gcStress() const { return gcStress_; }
+    static bool gcStressFromEnvironment();  // read once per process
+    // Values host code keeps while it calls into script or asks for a collection.
     class TempRoot {
     public:
         TempRoot(Vm& vm, Value v) : vm_(vm) { vm_.tempRoots_.push_back(v); }
@@ -251,8 +263,6 @@ public:
     };
     std::vector<Value>& tempRoots() { return tempRoots_; }
     size_t liveCells() const { return heap_.cellCount(); }
-    // Collects when enough was allocated since the last collection (call between scripts).
-    void collectIfDue() { if (frames_.empty()) maybeCollect(); }
     // Script objects of clips that are still alive in the host.
     std::vector<ClipObject*> liveClips();
 
@@ -278,8 +288,14 @@ private:
     friend class Interpreter;
     friend struct FrameScope;
     void initNames();
-    void trackCell();
+    void trackCell();  // counts a new cell; fails the script past maxObjects, never collects
+    bool collectionDue() const { return allocatedSinceGc_ >= gcThreshold_ || heap_.bytes() >= gcBytesThreshold_; }
+    // A safe point: collects when due, unless native code up the C++ stack holds values.
     void maybeCollect();
+    void collectNow();
+    // Sets when the next collection is due: as the live heap grows, and early enough
+    // before the hard limits that a script near them collects instead of failing.
+    void scheduleNextCollection();
     Value getClipMember(ClipObject* clip, String* key, bool& found);
     bool setClipMember(ClipObject* clip, String* key, Value v);
     Value lookupScope(CallFrame& f, String* key, bool& found);
@@ -295,6 +311,8 @@ private:
     void captureActivation(CallFrame& f);
     bool lookupIn(Object* o, String* key, Value& out);
     Value invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool construct);
+    // `new` with the unsafe depth given: the interpreter's NewObject holds nothing unrooted.
+    Value construct(Value ctor, std::span<const Value> args, bool nested);
     void run(CallFrame& f, uint32_t begin, uint32_t end);
     Value getArguments(CallFrame& f);
     Value getSuper(CallFrame& f);
@@ -336,7 +354,9 @@ private:
     std::vector<Value> tempRoots_;
     Value globalRegs_[4];
     int callDepth_ = 0;
-    int unsafeDepth_ = 0;  // > 0 while native code holding values runs script
+    // > 0 while native code that may hold values runs script: no collection then.
+    int unsafeDepth_ = 0;
+    bool gcStress_ = false;
     size_t allocatedSinceGc_ = 0;
     size_t gcThreshold_ = 1u << 16;
     size_t gcBytesThreshold_ = 16u << 20;
