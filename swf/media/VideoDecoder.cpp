@@ -4,7 +4,8 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
+#include <libavutil/cpu.h>
+#include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
 
@@ -28,6 +29,11 @@ constexpr int kMaxSide = 4096;
 // At most this many pictures are decoded to reach one target (a long run of
 // non-key frames); beyond it the picture is shown from where decoding got to.
 constexpr long kMaxCatchUp = 2000;
+// swscale's vector code converts whole blocks of pixels (16 at a time here,
+// 64 bytes of BGRA) and so writes past the end of a row narrower than that,
+// and past the last row. Its output goes to a buffer from FFmpeg whose rows
+// are padded to at least this many bytes, with spare rows below.
+constexpr int kMinRowAlign = 64;
 
 }  // namespace
 
@@ -37,6 +43,7 @@ struct VideoDecoder::Impl {
     AVCodecContext* ctx = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    AVFrame* bgra = nullptr;  // the converted picture, in swscale's padded buffer
     SwsContext* sws = nullptr;
     long decodedIndex = -1;  // index into video->frames of the picture in `image`
     QImage image;
@@ -52,9 +59,15 @@ struct VideoDecoder::Impl {
         ctx = avcodec_alloc_context3(codec);
         packet = av_packet_alloc();
         frame = av_frame_alloc();
-        if (!ctx || !packet || !frame) return close();
-        ctx->width = video->width;
-        ctx->height = video->height;
+        bgra = av_frame_alloc();
+        if (!ctx || !packet || !frame || !bgra) return close();
+        // Screen video takes its size from its first picture and refuses any
+        // other size after that: a declared size unlike the coded one would
+        // stop every picture. The declared size is applied in convert().
+        if (video->codec != VideoCodec::ScreenVideo && video->codec != VideoCodec::ScreenVideo2) {
+            ctx->width = video->width;
+            ctx->height = video->height;
+        }
         // Deblocking 1 turns the codec's loop filter off; 0 leaves it to the stream.
         if (video->deblocking == 1) ctx->skip_loop_filter = AVDISCARD_ALL;
         if (avcodec_open2(ctx, codec, nullptr) < 0) close();
@@ -64,6 +77,7 @@ struct VideoDecoder::Impl {
         avcodec_free_context(&ctx);
         av_packet_free(&packet);
         av_frame_free(&frame);
+        av_frame_free(&bgra);
         sws_freeContext(sws);
         sws = nullptr;
     }
@@ -99,15 +113,25 @@ struct VideoDecoder::Impl {
         const int outH = std::clamp<int>(video->height ? video->height : h, 1, h);
         sws = sws_getCachedContext(sws, outW, outH, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_BGRA,
                                    SWS_POINT, nullptr, nullptr, nullptr);
-        if (!sws) return;
-        QImage out(outW, outH, QImage::Format_ARGB32);
-        if (out.isNull()) return;
-        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws, frame->data, frame->linesize, 0, outH, dst, dstStride);
+        if (!sws || !bgra) return;
+        if (!bgra->data[0] || bgra->width != outW || bgra->height != outH) {
+            av_frame_unref(bgra);
+            bgra->format = AV_PIX_FMT_BGRA;
+            bgra->width = outW;
+            bgra->height = outH;
+            if (av_frame_get_buffer(bgra, std::max(kMinRowAlign, int(av_cpu_max_align()))) < 0) {
+                av_frame_unref(bgra);
+                return;
+            }
+        }
+        if (sws_scale(sws, frame->data, frame->linesize, 0, outH, bgra->data, bgra->linesize) != outH) return;
+        // A read-only view of the padded rows: the conversion below copies them
+        // into an image of the picture's own size.
         const bool hasAlpha = video->codec == VideoCodec::Vp6Alpha;
-        image = hasAlpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                         : out.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const uchar* rowsBits = bgra->data[0];
+        const QImage rows(rowsBits, outW, outH, bgra->linesize[0],
+                          hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image = rows.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
     QImage frameAt(uint32_t number) {

@@ -56,6 +56,73 @@ QRect deviceBox(const QRectF& r, const QRect& target) {
 
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
 
+// Stands for "anywhere" as an item's extent (text without bounds, a layer
+// without bounds): cut to whatever limits it.
+const QRectF kAnywhere(-1e9, -1e9, 2e9, 2e9);
+
+// Gives brackets (masks, layers) the boxes of what they hold, item by item in
+// order, once each item's own box (and a layer's area) is set. `onClose(opener,
+// closer, box)` is told of each bracket closed.
+class BracketBoxes {
+public:
+    explicit BracketBoxes(std::vector<PlannedItem>& items) : items_(items) {}
+
+    bool collectingMask() const { return !maskOpen_.empty(); }
+
+    template <class OnClose>
+    void add(size_t index, OnClose onClose) {
+        PlannedItem& p = items_[index];
+        for (Open& o : open_) o.box |= p.box;
+        if (!maskOpen_.empty()) items_[maskOpen_.back()].area |= p.box;
+        auto close = [&](Kind opener) {
+            if (open_.empty() || items_[open_.back().index].kind != opener) return;
+            items_[open_.back().index].box = open_.back().box;
+            p.box = open_.back().box;
+            onClose(open_.back().index, index, open_.back().box);
+            open_.pop_back();
+        };
+        switch (p.kind) {
+        case Kind::BeginMask:
+            if (!maskOpen_.empty()) ++nestedInGeometry_;
+            else maskOpen_.push_back(index);
+            open_.push_back({index, {}});
+            break;
+        case Kind::EndMaskShapes:
+            if (!maskOpen_.empty() && nestedInGeometry_ == 0) maskOpen_.pop_back();
+            if (!open_.empty()) p.box = open_.back().box;
+            break;
+        case Kind::PopMask:
+            if (nestedInGeometry_ > 0) --nestedInGeometry_;
+            else if (!maskOpen_.empty()) maskOpen_.pop_back();
+            close(Kind::BeginMask);
+            break;
+        case Kind::BeginLayer: open_.push_back({index, p.area}); break;
+        case Kind::EndLayer: close(Kind::BeginLayer); break;
+        default: break;
+        }
+    }
+
+    // Unclosed brackets hold everything after them: `onUnclosed(opener, box)`.
+    template <class OnUnclosed>
+    void finish(OnUnclosed onUnclosed) {
+        for (const Open& o : open_) {
+            items_[o.index].box = o.box;
+            onUnclosed(o.index, o.box);
+        }
+        open_.clear();
+    }
+
+private:
+    struct Open {
+        size_t index;
+        QRect box;
+    };
+    std::vector<PlannedItem>& items_;
+    std::vector<Open> open_;        // brackets not closed yet
+    std::vector<size_t> maskOpen_;  // BeginMask items still collecting their shapes
+    int nestedInGeometry_ = 0;
+};
+
 class CompoundBackend final : public RenderBackend {
 public:
     void render(const DrawList& list, const RenderContext& context, QImage& target,
@@ -95,6 +162,7 @@ private:
     uint64_t bitmapStamp(const ShapeEntry& e);
     std::shared_ptr<const ShapePaints> paintsFor(ShapeEntry& e, const ColorTransform& cx, uint64_t stamp);
     void planItems(const DrawList& list, const QRect& target);
+    void reboxWithin(size_t begin, size_t end, const QRect& limit);
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
@@ -104,12 +172,13 @@ private:
     // Layers drawn whole: where each lands and the key of its picture.
     struct WholeLayer {
         QRect rect;     // device pixels of the content drawn into it
+        QRect shown;    // device pixels of the filtered result that can show
         QPoint anchor;  // the pixel of the object's origin
         uint64_t key = 0;
         effects::FilterScale scale;
     };
     void prerenderLayers(const std::vector<QRect>& areas, const QRect& target);
-    std::optional<WholeLayer> planWholeLayer(size_t begin, const QRect& target);
+    std::optional<WholeLayer> planWholeLayer(size_t begin, const QRect& visible);
     void drawWholeLayer(size_t begin, const WholeLayer& w);
     void endFrame();
 
@@ -199,18 +268,12 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
     stamps_.clear();
     itemStamps_.clear();
     const QTransform& stage = plan_.stageToDevice;
-    struct Open {
-        size_t index;
-        QRect box;
-    };
-    std::vector<Open> open;        // brackets not closed yet
-    std::vector<size_t> maskOpen;  // BeginMask items still collecting their shapes
-    int nestedInGeometry = 0;
+    BracketBoxes brackets(plan_.items);
     for (const DrawItem& item : list.items) {
         PlannedItem p;
         p.item = &item;
         p.kind = item.kind;
-        p.inMaskGeometry = !maskOpen.empty();
+        p.inMaskGeometry = brackets.collectingMask();
         uint64_t extra = 0;
         const void* content = nullptr;
         switch (item.kind) {
@@ -223,9 +286,10 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
                 const double pad =
                     std::max(e.raster.linePad * std::sqrt(std::abs(p.xf.determinant())),
                              e.raster.fixedLinePad * std::sqrt(std::abs(stage.determinant())));
-                if (!e.raster.bounds.isEmpty())
-                    p.box = deviceBox(p.xf.mapRect(e.raster.bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2),
-                                      target);
+                if (!e.raster.bounds.isEmpty()) {
+                    p.extent = p.xf.mapRect(e.raster.bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2);
+                    p.box = deviceBox(p.extent, target);
+                }
                 extra = p.inMaskGeometry ? 0 : bitmapStamp(e);
                 content = item.shape.get();
             }
@@ -237,10 +301,9 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             if (!b) break;
             p.xf = toQTransform(item.matrix) * stage;
             // Text without bounds may be anywhere.
-            p.box = b->empty() ? target
-                               : deviceBox(p.xf.mapRect(QRectF(b->xMin, b->yMin, b->width(), b->height()))
-                                               .adjusted(-4, -4, 4, 4),
-                                           target);
+            p.extent = b->empty() ? kAnywhere
+                                  : p.xf.mapRect(QRectF(b->xMin, b->yMin, b->width(), b->height())).adjusted(-4, -4, 4, 4);
+            p.box = deviceBox(p.extent, target);
             content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
             extra = item.editTextStyled ? item.editTextStyled->hash() : std::hash<std::string>{}(item.editTextContent);
             if (const EditTextView* v = item.editView.get()) {
@@ -254,9 +317,8 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
         case Kind::Video:
             if (!item.video) break;
             p.xf = toQTransform(item.matrix) * stage;
-            p.box = deviceBox(p.xf.mapRect(QRectF(0, 0, item.video->width * 20.0, item.video->height * 20.0))
-                                  .adjusted(-2, -2, 2, 2),
-                              target);
+            p.extent = p.xf.mapRect(QRectF(0, 0, item.video->width * 20.0, item.video->height * 20.0)).adjusted(-2, -2, 2, 2);
+            p.box = deviceBox(p.extent, target);
             content = item.video.get();
             extra = uint64_t(item.videoFrame) | uint64_t(item.videoSmoothing.value_or(item.video->smoothing)) << 32;
             break;
@@ -267,55 +329,55 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
                            (!item.layer->filters.empty() || item.layer->cacheAsBitmap);
             if (item.layer && !item.layer->bounds.empty()) {
                 const Rect& b = item.layer->bounds;
-                p.area = deviceBox(stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-1, -1, 1, 1),
-                                   target);
+                p.extent = stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-1, -1, 1, 1);
             } else {
-                p.area = target;
+                p.extent = kAnywhere;
             }
+            p.area = deviceBox(p.extent, target);
             break;
         default: break;
         }
         const size_t index = plan_.items.size();
+        plan_.items.push_back(std::move(p));
+        stamps_.push_back({uint8_t(item.kind), content, extra, item.matrix, item.colorTransform, {}});
+        itemStamps_.push_back(extra);
         // Brackets cover everything they hold, so that one appearing or going
         // redraws all it affects.
-        for (Open& o : open) o.box |= p.box;
-        if (!maskOpen.empty()) plan_.items[maskOpen.back()].area |= p.box;
-        auto close = [&](Kind opener) {
-            if (open.empty() || plan_.items[open.back().index].kind != opener) return;
-            plan_.items[open.back().index].box = open.back().box;
-            p.box = open.back().box;
-            stamps_[open.back().index].box = open.back().box;
-            plan_.items[open.back().index].layerEnd = index;
-            open.pop_back();
-        };
-        switch (item.kind) {
-        case Kind::BeginMask:
-            if (!maskOpen.empty()) ++nestedInGeometry;
-            else maskOpen.push_back(index);
-            open.push_back({index, {}});
+        brackets.add(index, [&](size_t opener, size_t closer, const QRect& box) {
+            stamps_[opener].box = box;
+            plan_.items[opener].layerEnd = closer;
+        });
+        stamps_[index].box = plan_.items[index].box;
+    }
+    brackets.finish([&](size_t opener, const QRect& box) {
+        plan_.items[opener].layerEnd = plan_.items.size();
+        stamps_[opener].box = box;
+    });
+}
+
+// Items inside a layer drawn whole are drawn wherever the layer's content
+// lies, beyond the target too (the filters carry what lies there into view):
+// their boxes, and those of the brackets holding them, are worked out again
+// against the layer's rectangle.
+void CompoundBackend::reboxWithin(size_t begin, size_t end, const QRect& limit) {
+    BracketBoxes brackets(plan_.items);
+    for (size_t k = begin; k < end; ++k) {
+        PlannedItem& p = plan_.items[k];
+        switch (p.kind) {
+        case Kind::Shape:
+        case Kind::Text:
+        case Kind::EditText:
+        case Kind::Video: p.box = p.extent.isEmpty() ? QRect() : deviceBox(p.extent, limit); break;
+        case Kind::BeginLayer:
+            p.area = deviceBox(p.extent, limit);
+            p.box = {};
             break;
-        case Kind::EndMaskShapes:
-            if (!maskOpen.empty() && nestedInGeometry == 0) maskOpen.pop_back();
-            if (!open.empty()) p.box = open.back().box;
-            break;
-        case Kind::PopMask:
-            if (nestedInGeometry > 0) --nestedInGeometry;
-            else if (!maskOpen.empty()) maskOpen.pop_back();
-            close(Kind::BeginMask);
-            break;
-        case Kind::BeginLayer: open.push_back({index, p.area}); break;
-        case Kind::EndLayer: close(Kind::BeginLayer); break;
+        case Kind::BeginMask: p.area = p.box = {}; break;
         default: break;
         }
-        stamps_.push_back({uint8_t(item.kind), content, extra, item.matrix, item.colorTransform, p.box});
-        itemStamps_.push_back(extra);
-        plan_.items.push_back(std::move(p));
+        brackets.add(k, [](size_t, size_t, const QRect&) {});
     }
-    for (const Open& o : open) {  // unclosed brackets hold everything after them
-        plan_.items[o.index].box = o.box;
-        plan_.items[o.index].layerEnd = plan_.items.size();
-        stamps_[o.index].box = o.box;
-    }
+    brackets.finish([](size_t, const QRect&) {});
 }
 
 std::vector<std::vector<QPainterPath>> CompoundBackend::outlinesFor(const RasterShape& shape,
@@ -447,10 +509,20 @@ void CompoundBackend::prerenderLayers(const std::vector<QRect>& areas, const QRe
     std::vector<std::optional<WholeLayer>> planned(plan_.items.size());
     std::vector<size_t> needed;
     size_t neededUntil = 0;  // the end of the outermost needed layer: all inside it are needed too
+    std::vector<size_t> enclosing;  // whole layers open at i, outermost first
     for (size_t i = 0; i < plan_.items.size(); ++i) {
         const PlannedItem& p = plan_.items[i];
+        while (!enclosing.empty() && plan_.items[enclosing.back()].layerEnd <= i) enclosing.pop_back();
         if (p.kind != Kind::BeginLayer || !p.layerWhole) continue;
-        planned[i] = planWholeLayer(i, target);
+        // A layer inside another is wanted wherever the outer one's content
+        // lies (its filters reach beyond the view); nowhere when that one is skipped.
+        QRect visible = target;
+        if (!enclosing.empty()) {
+            const auto& outer = planned[enclosing.back()];
+            visible = outer ? outer->rect : QRect();
+        }
+        enclosing.push_back(i);
+        planned[i] = planWholeLayer(i, visible);
         if (planned[i]) layers_.touch(planned[i]->key, frame_);
         if (i < neededUntil ||
             std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); })) {
@@ -465,7 +537,8 @@ void CompoundBackend::prerenderLayers(const std::vector<QRect>& areas, const QRe
         if (planned[i]) drawWholeLayer(i, *planned[i]);
 }
 
-std::optional<CompoundBackend::WholeLayer> CompoundBackend::planWholeLayer(size_t begin, const QRect& target) {
+std::optional<CompoundBackend::WholeLayer> CompoundBackend::planWholeLayer(size_t begin, const QRect& visible) {
+    if (visible.isEmpty()) return std::nullopt;
     const PlannedItem& p = plan_.items[begin];
     const LayerParams& params = *p.item->layer;
     const size_t end = std::min(p.layerEnd, plan_.items.size());
@@ -477,14 +550,15 @@ std::optional<CompoundBackend::WholeLayer> CompoundBackend::planWholeLayer(size_
         content = stage.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height())).adjusted(-2, -2, 2, 2);
     }
     const double far = 2.0 * effects::kMaxLayerSide;
-    content = content.intersected(QRectF(target).adjusted(-far, -far, far, far));
+    content = content.intersected(QRectF(visible).adjusted(-far, -far, far, far));
     const QRect box = content.toAlignedRect();
     WholeLayer w;
     w.scale = layerFilterScale(params, ctx_->stageToPixels);
     const auto planned = effects::planLayer({box.x(), box.y(), box.width(), box.height()}, params.filters, w.scale,
-                                            {target.x(), target.y(), target.width(), target.height()});
+                                            {visible.x(), visible.y(), visible.width(), visible.height()});
     if (!planned) return std::nullopt;  // nothing shows, or the layer is too large: skipped
     w.rect = QRect(planned->content.x, planned->content.y, planned->content.width, planned->content.height);
+    w.shown = QRect(planned->filtered.x, planned->filtered.y, planned->filtered.width, planned->filtered.height);
 
     // The picture depends on the content relative to the object's origin, on
     // where that origin falls within its pixel and on how the layer is cut.
@@ -496,6 +570,8 @@ std::optional<CompoundBackend::WholeLayer> CompoundBackend::planWholeLayer(size_
     key = mix(key, uint64_t(std::llround((anchor.y() - w.anchor.y()) * 64)));
     key = mix(key, uint64_t(uint32_t(w.rect.x() - w.anchor.x())) | uint64_t(uint32_t(w.rect.y() - w.anchor.y())) << 32);
     key = mix(key, uint64_t(uint32_t(w.rect.width())) | uint64_t(uint32_t(w.rect.height())) << 32);
+    key = mix(key, uint64_t(uint32_t(w.shown.x() - w.anchor.x())) | uint64_t(uint32_t(w.shown.y() - w.anchor.y())) << 32);
+    key = mix(key, uint64_t(uint32_t(w.shown.width())) | uint64_t(uint32_t(w.shown.height())) << 32);
     for (size_t k = begin + 1; k < end; ++k) {
         const ItemStamp& s = stamps_[k];
         const DrawItem& item = *plan_.items[k].item;
@@ -524,6 +600,7 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
     QImage image(w.rect.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
     image.fill(0);
+    reboxWithin(begin + 1, end, w.rect);
     for (size_t k = begin + 1; k < end; ++k) {
         PlannedItem& q = plan_.items[k];
         if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
@@ -537,7 +614,10 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
     BandPainter(converters_[0], text, compositor).paint(plan_, surface, w.rect, begin + 1, end);
 
     const LayerBuffer drawn{std::move(image), w.rect.topLeft(), false, false, w.scale};
-    auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn));
+    auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn, w.shown));
+    layerStats_.largestPixels =
+        std::max({layerStats_.largestPixels, int64_t(w.rect.width()) * w.rect.height(),
+                  int64_t(layer->image.width()) * layer->image.height()});
     auto kept = std::make_shared<LayerBuffer>(*layer);
     kept->origin -= w.anchor;
     layers_.store(w.key, std::move(kept), frame_);

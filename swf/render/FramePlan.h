@@ -23,6 +23,7 @@ struct PlannedItem {
     QTransform xf;                     // item to device
     QRect box;                         // device pixels it may touch (brackets: all they hold)
     QRect area;                        // BeginMask: its shapes' pixels; BeginLayer: the layer's
+    QRectF extent;                     // unclipped device rectangle of `box` (leaves) or `area` (layers)
     bool inMaskGeometry = false;       // part of a mask's shape, not drawn itself
     const RasterShape* shape = nullptr;
     std::shared_ptr<const ShapePaints> paints;

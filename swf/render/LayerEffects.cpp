@@ -29,11 +29,14 @@ effects::FilterScale layerFilterScale(const LayerParams& params, const Matrix& s
     return effects::filterScaleFor(stageToPixels * params.matrix);
 }
 
-LayerBuffer filterLayer(const LayerParams& params, const LayerBuffer& layer) {
+LayerBuffer filterLayer(const LayerParams& params, const LayerBuffer& layer, const std::optional<QRect>& keep) {
     LayerBuffer out = layer;
     out.filtered = true;
     if (params.filters.empty() || layer.image.isNull()) return out;
-    effects::FilteredLayer done = effects::applyFilters(viewOf(layer.image), params.filters, layer.filterScale);
+    std::optional<effects::PixelRect> wanted;
+    if (keep) wanted = effects::PixelRect{keep->x() - layer.origin.x(), keep->y() - layer.origin.y(), keep->width(), keep->height()};
+    effects::FilteredLayer done =
+        effects::applyFilters(viewOf(layer.image), params.filters, layer.filterScale, wanted);
     out.origin = layer.origin + QPoint(done.offsetX, done.offsetY);
     out.image = imageOf(std::move(done.pixels));
     return out;

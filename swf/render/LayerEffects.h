@@ -2,6 +2,8 @@
 // The compositor both back ends use: a layer's filters in order, then its
 // blend mode and opacity onto what lies below (swf/render/effects).
 
+#include <optional>
+
 #include "swf/render/Layer.h"
 
 namespace swf {
@@ -11,8 +13,11 @@ effects::FilterScale layerFilterScale(const LayerParams& params, const Matrix& s
 
 // The layer after its filters (grown by their spread, origin moved to match),
 // marked filtered. Filters read pixels across the whole layer, so this runs
-// once per layer, never per band.
-LayerBuffer filterLayer(const LayerParams& params, const LayerBuffer& layer);
+// once per layer, never per band. With `keep` (device pixels) only the part
+// of the result there is made: the same pixels, at a cost that follows that
+// area rather than the layer's.
+LayerBuffer filterLayer(const LayerParams& params, const LayerBuffer& layer,
+                        const std::optional<QRect>& keep = std::nullopt);
 
 // Filters (unless already applied), then compositeLayer with the blend mode,
 // opacity, clip and mask. Alpha and Erase outside any layer change nothing.

@@ -405,7 +405,7 @@ void PainterBackend::renderHere(const DrawList& list, const RenderContext& conte
         if (content.isEmpty()) return;
         LayerBuffer buffer{level.image->copy(content), content.topLeft(), false, !layers.empty(),
                            layerFilterScale(params, context.stageToPixels)};
-        buffer = filterLayer(params, buffer);
+        buffer = filterLayer(params, buffer, below.rect());  // nothing beyond the pixels below can show
         const QRect region = params.blendMode == BlendMode::Alpha
                                  ? below.rect()
                                  : QRect(buffer.origin, buffer.image.size()) & below.rect();

@@ -48,6 +48,9 @@ enum class RendererKind : uint8_t { Compound, Painter };
 struct LayerStats {
     uint64_t drawn = 0;   // drawn and filtered
     uint64_t reused = 0;  // taken from the last frames unchanged
+    // The largest picture of those drawn, in pixels: a layer's content or its
+    // filtered result, whichever is larger.
+    int64_t largestPixels = 0;
 };
 
 class RenderBackend {

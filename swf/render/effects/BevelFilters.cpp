@@ -19,8 +19,8 @@ struct BevelParams {
 // premultiplied colour.
 template <class ColorOf>
 FilteredLayer bevelLike(const PixelBuffer& src, const Filter& filter, FilterScale scale, const BevelParams& p,
-                        ColorOf colorOf) {
-    std::optional<FilteredLayer> out = grownCopy(src, filterSpread(filter, scale));
+                        const std::optional<PixelRect>& work, ColorOf colorOf) {
+    std::optional<FilteredLayer> out = grownCopy(src, filterSpread(filter, scale), work);
     if (!out) return plainCopy(src);
     const PixelBuffer layer = out->pixels.view();
     AlphaPlane alpha = shiftedAlpha(layer, {});
@@ -44,16 +44,18 @@ BevelParams paramsOf(const auto& f, FilterScale scale) {
 
 }  // namespace
 
-FilteredLayer applyBevel(const PixelBuffer& layer, const BevelFilter& f, FilterScale scale) {
+FilteredLayer applyBevel(const PixelBuffer& layer, const BevelFilter& f, FilterScale scale,
+                         const std::optional<PixelRect>& work) {
     const ColorLut shadow = solidLut(f.shadowColor), highlight = solidLut(f.highlightColor);
-    return bevelLike(layer, f, scale, paramsOf(f, scale),
+    return bevelLike(layer, f, scale, paramsOf(f, scale), work,
                      [&](int v) { return v >= 0 ? shadow[size_t(v)] : highlight[size_t(-v)]; });
 }
 
 // The gradient runs from the highlight (ratio 0) through the flat middle (128) to the shadow (255).
-FilteredLayer applyGradientBevel(const PixelBuffer& layer, const GradientBevelFilter& f, FilterScale scale) {
+FilteredLayer applyGradientBevel(const PixelBuffer& layer, const GradientBevelFilter& f, FilterScale scale,
+                                 const std::optional<PixelRect>& work) {
     const ColorLut lut = gradientLut(f.stops);
-    return bevelLike(layer, f, scale, paramsOf(f, scale), [&](int v) { return lut[size_t((256 + v) / 2)]; });
+    return bevelLike(layer, f, scale, paramsOf(f, scale), work, [&](int v) { return lut[size_t((256 + v) / 2)]; });
 }
 
 }  // namespace swf::effects

@@ -5,7 +5,8 @@
 //   FilterScale scale = filterScaleFor(objectTwipsToPixels);
 //   auto plan = planLayer(contentBounds, filters, scale, targetClip);  // nothing: skip the bracket
 //   LayerPixels layer(plan->content.width, plan->content.height);     // draw the content here
-//   FilteredLayer done = applyFilters(layer.view(), filters, scale);
+//   PixelRect keep = plan->filtered moved by (-plan->content.x, -plan->content.y);
+//   FilteredLayer done = applyFilters(layer.view(), filters, scale, keep);  // only what shows
 //   compositeLayer(parent, done.pixels.view(), plan->content.x + done.offsetX - parentX,
 //                  plan->content.y + done.offsetY - parentY, blendMode, opacity);
 // `parent` is the enclosing layer's buffer (or the target); Alpha and Erase act on

@@ -78,11 +78,17 @@ Spread filterSpread(const std::vector<Filter>& filters, FilterScale scale) { ret
 
 Spread filterReach(const std::vector<Filter>& filters, FilterScale scale) { return total(filters, scale, true); }
 
+Spread singleFilterReach(const Filter& filter, FilterScale scale) { return capped(oneFilter(filter, scale, true)); }
+
 PixelRect grow(const PixelRect& rect, const Spread& spread) {
     auto fit = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
     return {fit(int64_t(rect.x) - spread.left), fit(int64_t(rect.y) - spread.top),
             fit(int64_t(rect.width) + spread.left + spread.right),
             fit(int64_t(rect.height) + spread.top + spread.bottom)};
+}
+
+PixelRect reachingInto(const PixelRect& rect, const Spread& reach) {
+    return grow(rect, Spread{reach.right, reach.bottom, reach.left, reach.top});
 }
 
 }  // namespace swf::effects

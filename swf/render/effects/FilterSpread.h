@@ -37,8 +37,14 @@ Spread filterSpread(const std::vector<Filter>& filters, FilterScale scale);
 // side: at least the spread, and also for filters that draw inside the
 // object only (an inner glow sees the object's edge from that far).
 Spread filterReach(const std::vector<Filter>& filters, FilterScale scale);
+Spread singleFilterReach(const Filter& filter, FilterScale scale);
 
 // `rect` grown by `spread` (sides capped so the result stays in int range).
 PixelRect grow(const PixelRect& rect, const Spread& spread);
+
+// The pixels whose effect through filters of this reach can land in `rect`:
+// a pixel reaching `reach.right` to its right matters when it lies up to that
+// far left of `rect`, so each side grows by the reach of the opposite side.
+PixelRect reachingInto(const PixelRect& rect, const Spread& reach);
 
 }  // namespace swf::effects

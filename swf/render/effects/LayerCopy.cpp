@@ -16,18 +16,44 @@ FilteredLayer plainCopy(const PixelBuffer& src) {
     return out;
 }
 
-std::optional<FilteredLayer> grownCopy(const PixelBuffer& src, const Spread& spread) {
-    const int64_t w = int64_t(src.width) + spread.left + spread.right;
-    const int64_t h = int64_t(src.height) + spread.top + spread.bottom;
-    if (!layerSizeAllowed(w, h)) return std::nullopt;
+namespace {
+
+// The pixels of `src` (top-left corner at `from`) that lie within `area`, into
+// a transparent layer covering `area`; both in one frame.
+FilteredLayer copyInto(const PixelBuffer& src, PixelRect from, const PixelRect& area) {
     FilteredLayer out;
-    out.pixels = LayerPixels(int(w), int(h));
-    out.offsetX = -spread.left;
-    out.offsetY = -spread.top;
+    out.pixels = LayerPixels(area.width, area.height);
+    out.offsetX = area.x;
+    out.offsetY = area.y;
+    from.width = src.width;
+    from.height = src.height;
+    const PixelRect common = intersected(from, area);
     const PixelBuffer dst = out.pixels.view();
-    for (int y = 0; y < src.height; ++y)
-        std::copy(src.row(y), src.row(y) + src.width, dst.row(y + spread.top) + spread.left);
+    for (int y = common.y; y < common.y + common.height; ++y) {
+        const uint32_t* row = src.row(y - from.y) + (common.x - from.x);
+        std::copy(row, row + common.width, dst.row(y - area.y) + (common.x - area.x));
+    }
     return out;
+}
+
+}  // namespace
+
+std::optional<FilteredLayer> grownCopy(const PixelBuffer& src, const Spread& spread,
+                                       const std::optional<PixelRect>& keep) {
+    if (src.empty()) return FilteredLayer{};
+    PixelRect area = grow({0, 0, src.width, src.height}, spread);
+    if (keep) area = intersected(area, *keep);
+    if (area.empty()) return FilteredLayer{};
+    if (!layerSizeAllowed(area.width, area.height)) return std::nullopt;
+    return copyInto(src, {0, 0, 0, 0}, area);
+}
+
+FilteredLayer croppedTo(FilteredLayer&& layer, const PixelRect& keep) {
+    const PixelRect at{layer.offsetX, layer.offsetY, layer.pixels.width, layer.pixels.height};
+    const PixelRect area = intersected(at, keep);
+    if (area == at) return std::move(layer);
+    if (area.empty()) return {};
+    return copyInto(layer.pixels.view(), at, area);
 }
 
 AlphaPlane shiftedAlpha(const PixelBuffer& layer, PixelOffset offset) {

@@ -13,9 +13,15 @@ namespace swf::effects {
 // A plain copy of `src` (a filter that cannot run passes the layer through).
 FilteredLayer plainCopy(const PixelBuffer& src);
 
-// `src` inside a transparent layer grown by `spread`; nothing when that layer
-// would exceed the layer caps.
-std::optional<FilteredLayer> grownCopy(const PixelBuffer& src, const Spread& spread);
+// `src` inside a transparent layer grown by `spread`, and only the part of
+// that within `keep` (relative to src's top-left corner) when given: an empty
+// layer when nothing is left. Nothing when the layer would exceed the caps.
+std::optional<FilteredLayer> grownCopy(const PixelBuffer& src, const Spread& spread,
+                                       const std::optional<PixelRect>& keep = std::nullopt);
+
+// The part of `layer` within `keep`, given relative to the top-left corner of
+// the layer it was made from (the frame of layer.offsetX and offsetY).
+FilteredLayer croppedTo(FilteredLayer&& layer, const PixelRect& keep);
 
 // The alpha of each pixel of `layer`, taken from (x - offset.x, y - offset.y):
 // the plane is the alpha moved by `offset`; what comes in from outside is 0.

@@ -45,6 +45,16 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// The common part of two rectangles (empty when they do not meet).
+inline PixelRect intersected(const PixelRect& a, const PixelRect& b) {
+    const int64_t x0 = a.x > b.x ? a.x : b.x, y0 = a.y > b.y ? a.y : b.y;
+    const int64_t ax1 = int64_t(a.x) + a.width, bx1 = int64_t(b.x) + b.width;
+    const int64_t ay1 = int64_t(a.y) + a.height, by1 = int64_t(b.y) + b.height;
+    const int64_t x1 = ax1 < bx1 ? ax1 : bx1, y1 = ay1 < by1 ? ay1 : by1;
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
 inline uint32_t packArgb(unsigned a, unsigned r, unsigned g, unsigned b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }

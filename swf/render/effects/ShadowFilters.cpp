@@ -18,8 +18,8 @@ struct GlowParams {
 // The alpha moved by the offset, blurred, inverted for inner effects, times the
 // strength, picks the effect's colour from `lut`.
 FilteredLayer glowLike(const PixelBuffer& src, const Filter& filter, FilterScale scale, const GlowParams& p,
-                       const ColorLut& lut) {
-    std::optional<FilteredLayer> out = grownCopy(src, filterSpread(filter, scale));
+                       const ColorLut& lut, const std::optional<PixelRect>& work) {
+    std::optional<FilteredLayer> out = grownCopy(src, filterSpread(filter, scale), work);
     if (!out) return plainCopy(src);
     const PixelBuffer layer = out->pixels.view();
     AlphaPlane alpha = shiftedAlpha(layer, p.offset);
@@ -35,21 +35,24 @@ FilteredLayer glowLike(const PixelBuffer& src, const Filter& filter, FilterScale
 
 }  // namespace
 
-FilteredLayer applyDropShadow(const PixelBuffer& layer, const DropShadowFilter& f, FilterScale scale) {
+FilteredLayer applyDropShadow(const PixelBuffer& layer, const DropShadowFilter& f, FilterScale scale,
+                              const std::optional<PixelRect>& work) {
     const GlowParams p{boxBlurSize(f.blurX, f.blurY, f.passes, scale), shadowOffset(f.angle, f.distance, scale),
                        strength256(f.strength), f.flags};
-    return glowLike(layer, f, scale, p, solidLut(f.color));
+    return glowLike(layer, f, scale, p, solidLut(f.color), work);
 }
 
-FilteredLayer applyGlow(const PixelBuffer& layer, const GlowFilter& f, FilterScale scale) {
+FilteredLayer applyGlow(const PixelBuffer& layer, const GlowFilter& f, FilterScale scale,
+                              const std::optional<PixelRect>& work) {
     const GlowParams p{boxBlurSize(f.blurX, f.blurY, f.passes, scale), {}, strength256(f.strength), f.flags};
-    return glowLike(layer, f, scale, p, solidLut(f.color));
+    return glowLike(layer, f, scale, p, solidLut(f.color), work);
 }
 
-FilteredLayer applyGradientGlow(const PixelBuffer& layer, const GradientGlowFilter& f, FilterScale scale) {
+FilteredLayer applyGradientGlow(const PixelBuffer& layer, const GradientGlowFilter& f, FilterScale scale,
+                              const std::optional<PixelRect>& work) {
     const GlowParams p{boxBlurSize(f.blurX, f.blurY, f.passes, scale), shadowOffset(f.angle, f.distance, scale),
                        strength256(f.strength), f.flags};
-    return glowLike(layer, f, scale, p, gradientLut(f.stops));
+    return glowLike(layer, f, scale, p, gradientLut(f.stops), work);
 }
 
 }  // namespace swf::effects

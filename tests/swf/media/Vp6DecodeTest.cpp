@@ -1,10 +1,5 @@
-// VP6 and VP6 with alpha. No encoder for them ships with the system, so the
-// pictures are written by hand from the codec's frame layout: a key frame
-// header (type, quantizer, version, profile, macroblock rows and columns)
-// followed by range-coded bytes, and inter frames with a one-byte header. Any
-// bytes after a header decode to some picture; patterned bytes give a
-// textured one. FFmpeg's decode of the same packets in an FLV file (written
-// here from that container's definition) is the reference.
+// VP6 and VP6 with alpha, from pictures written by hand (Vp6Packets.h);
+// FFmpeg's decode of the same packets in an FLV file is the reference.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -17,6 +12,7 @@
 #include "swf/format/MovieLoader.h"
 #include "swf/media/VideoDecoder.h"
 #include "tests/support/SwfBuilderSound.h"
+#include "tests/swf/media/Vp6Packets.h"
 
 using namespace swftest;
 namespace fs = std::filesystem;
@@ -25,50 +21,11 @@ namespace {
 
 constexpr int kRows = 2, kCols = 3, kW = kCols * 16, kH = kRows * 16;
 
-Bytes keyFrame(int quantizer, uint8_t fill) {
-    // Frame type 0 (key), the quantizer, no split coefficient stream; version 6,
-    // profile 3 (no coefficient offset), progressive; coded and shown size.
-    Bytes b = {uint8_t(quantizer << 1 & 0x7E), uint8_t(6 << 3 | 0x06), kRows, kCols, kRows, kCols};
-    b.insert(b.end(), 200, fill);
-    return b;
-}
-
-Bytes interFrame(int quantizer, uint8_t fill) {
-    Bytes b = {uint8_t(0x80 | (quantizer << 1 & 0x7E))};
-    b.insert(b.end(), 200, fill);
-    return b;
-}
-
-// VP6 with alpha: a 24-bit offset to the alpha picture, the colour picture, the alpha picture.
-Bytes withAlpha(const Bytes& colour, const Bytes& alpha) {
-    Bytes b = {uint8_t(colour.size() >> 16), uint8_t(colour.size() >> 8), uint8_t(colour.size())};
-    b.insert(b.end(), colour.begin(), colour.end());
-    b.insert(b.end(), alpha.begin(), alpha.end());
-    return b;
-}
-
-// An FLV file of video tags: codec 4 (VP6) or 5 (VP6 with alpha). FLV puts a
-// size-adjustment byte before the codec's data, which a SWF frame does not have.
-bool isKey(const Bytes& packet, swf::VideoCodec codec) {
-    return !(packet[codec == swf::VideoCodec::Vp6Alpha ? 3 : 0] & 0x80);
-}
-
-Bytes flvOf(const std::vector<Bytes>& packets, uint8_t codecId) {
-    Bytes f = {'F', 'L', 'V', 1, 1, 0, 0, 0, 9, 0, 0, 0, 0};
-    uint32_t time = 0;
-    for (const Bytes& p : packets) {
-        Bytes body = {uint8_t((isKey(p, codecId == 5 ? swf::VideoCodec::Vp6Alpha : swf::VideoCodec::Vp6) ? 0x10 : 0x20) | codecId), 0};
-        body.insert(body.end(), p.begin(), p.end());
-        const size_t tagSize = 11 + body.size();
-        const Bytes header = {9, uint8_t(body.size() >> 16), uint8_t(body.size() >> 8), uint8_t(body.size()),
-                              uint8_t(time >> 16), uint8_t(time >> 8), uint8_t(time), 0, 0, 0, 0};
-        f.insert(f.end(), header.begin(), header.end());
-        f.insert(f.end(), body.begin(), body.end());
-        for (int s : {24, 16, 8, 0}) f.push_back(uint8_t(tagSize >> s));
-        time += 100;
-    }
-    return f;
-}
+Bytes keyFrame(int quantizer, uint8_t fill) { return vp6::keyFrame(quantizer, fill, kRows, kCols); }
+using vp6::flvOf;
+using vp6::interFrame;
+using vp6::isKey;
+using vp6::withAlpha;
 
 // FFmpeg's decode of every picture, as RGBA with straight alpha.
 std::vector<Bytes> ffmpegPictures(const Bytes& flv, const std::string& dir) {

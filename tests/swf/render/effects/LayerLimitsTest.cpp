@@ -74,12 +74,25 @@ TEST(LayerLimits, PlanCutsToWhatCanReachTheView) {
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->content, (PixelRect{100, 100, 50, 40}));
     EXPECT_EQ(plan->filtered, (PixelRect{90, 90, 70, 60}));
+    EXPECT_EQ(plan->work, plan->filtered);
 
-    // Huge content: only the view and what blurs into it.
+    // Huge content: only the view and what blurs into it; of the result, only the view.
     plan = planLayer({-100000, -100000, 200000, 200000}, filters, {}, view);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->content, (PixelRect{-10, -10, 820, 620}));
-    EXPECT_TRUE(layerSizeAllowed(plan->filtered.width, plan->filtered.height));
+    EXPECT_EQ(plan->filtered, view);
+    EXPECT_EQ(plan->work, plan->content);
+
+    // A blur reaching 1020 pixels: the content grown by it twice would pass the
+    // caps, but what reaches the view, and the view, do not.
+    swf::BlurFilter wide;
+    wide.blurX = wide.blurY = 255;
+    wide.passes = 2;
+    plan = planLayer({-100000, -100000, 200000, 200000}, {wide}, {4, 4}, view);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->content, (PixelRect{-1020, -1020, 800 + 2040, 600 + 2040}));
+    EXPECT_EQ(plan->filtered, view);
+    EXPECT_EQ(plan->work, plan->content);
 
     // Off screen, or still too large for a layer.
     EXPECT_FALSE(planLayer({2000, 0, 50, 50}, filters, {}, view));
@@ -93,8 +106,8 @@ TEST(LayerLimits, PlanKeepsWhatAnInnerFilterSees) {
     glow.flags.inner = true;
     auto plan = planLayer({-500, 0, 1000, 100}, {glow}, {}, {0, 0, 800, 600});
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->content.x, -10);           // the cut edge stays out of the glow's sight
-    EXPECT_EQ(plan->filtered, plan->content);  // but the layer does not grow
+    EXPECT_EQ(plan->content.x, -10);                          // the cut edge stays out of the glow's sight
+    EXPECT_EQ(plan->filtered, (PixelRect{0, 0, 500, 100}));  // the layer does not grow; only the view is kept
 }
 
 TEST(FilterScale, FromTheObjectMatrixAndStageScale) {
