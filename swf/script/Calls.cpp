@@ -238,11 +238,11 @@ Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Ob
             else f.locals->props.add(code.params[i], v, 0);
         }
     }
-    // Safe points at the call and its return: the arguments, `this` and the result
-    // are in the frame, which the collector traces.
+    // A safe point at the call: the arguments and `this` are in the frame, which the
+    // collector traces. After the return the caller's next safe point comes before
+    // anything else allocates: the interpreter pushes the result first.
     if (collectionDue()) maybeCollect();
     run(f, 0, static_cast<uint32_t>(f.code->instrs.size()));
-    if (collectionDue()) maybeCollect();
     return f.result;
 }
 

@@ -651,7 +651,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             }
         }
         // Between instructions every value is on the stack, in registers or in the frame: a safe point.
-        if (collectionDue()) maybeCollect();
+        if (collectionDue()) [[unlikely]] maybeCollect();
         QV_LOAD();
     }
         DISPATCH();
