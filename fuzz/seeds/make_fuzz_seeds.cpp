@@ -6,7 +6,7 @@
 //
 //   quorvi-fuzz-seeds KEPT_DIR OUT_DIR
 //
-// Reads KEPT_DIR/{movies,actions,texts}, replaces OUT_DIR/<target>/ for every
+// Reads KEPT_DIR/{movies,actions,texts,jpegs}, replaces OUT_DIR/<target>/ for every
 // target with its inputs in that target's own layout (see each fuzz/fuzz_*.cpp):
 //   fuzz_loader       the movies, and compressed ones once more uncompressed
 //   fuzz_render       the movies, uncompressed
@@ -14,7 +14,8 @@
 //                     those of the script tests) after its version byte
 //   fuzz_media        the tag streams of movies with sound or video (mode 0),
 //                     each event sound and each video's key frame (mode 1)
-//   fuzz_bitmap       every bitmap, laid out as that target reads it
+//   fuzz_bitmap       every bitmap, laid out as that target reads it, and the
+//                     JPEG streams of the bitmap tests in each JPEG tag's form
 //   fuzz_effects      every filter list of a placement or a button record
 //   fuzz_xml          XML-looking strings of the scripts and the class tests
 //   fuzz_text_editor  a few typing sessions written here
@@ -45,6 +46,7 @@
 #include "swf/format/MovieLoader.h"
 #include "swf/format/Records.h"
 #include "swf/format/TagReader.h"
+#include "swf/media/BitmapCache.h"
 #include "swf/script/ClipEvents.h"
 
 namespace {
@@ -114,12 +116,11 @@ public:
 
     // Greedy cover: the input adding the most features not yet chosen goes
     // first (the smaller one on a tie), until none adds any; the rest of the
-    // room goes to the smallest inputs left, as they cost the fuzzer least.
+    // room goes to the others in hash order, a sample with no leaning to small
+    // or large inputs.
     std::vector<const Bytes*> chosen() const {
         std::vector<const Entry*> left;
         for (const auto& [key, e] : entries_) left.push_back(&e);
-        std::stable_sort(left.begin(), left.end(),
-                         [](const Entry* a, const Entry* b) { return a->bytes.size() < b->bytes.size(); });
         std::vector<const Bytes*> out;
         std::set<uint32_t> seen;
         while (out.size() < cap_ && !left.empty()) {
@@ -127,7 +128,8 @@ public:
             for (size_t i = 0; i < left.size(); ++i) {
                 size_t gain = 0;
                 for (uint32_t f : left[i]->features) gain += !seen.count(f);
-                if (gain > bestGain) best = i, bestGain = gain;
+                if (gain > bestGain || (gain == bestGain && gain > 0 && left[i]->bytes.size() < left[best]->bytes.size()))
+                    best = i, bestGain = gain;
             }
             if (bestGain == 0) break;
             seen.insert(left[best]->features.begin(), left[best]->features.end());
@@ -369,11 +371,61 @@ void addBitmap(Corpora& c, const swf::BitmapDefinition& b) {
     case swf::BitmapFormat::Lossless:
     case swf::BitmapFormat::Lossless2: seed = losslessSeed(b); break;
     }
-    if (seed) {
-        const uint8_t selector = (*seed)[0];
-        c.bitmap.add(std::move(*seed), {feature(BitmapKind, uint32_t(b.format) << 8 | b.losslessFormat),
-                                        feature(BitmapKind, 0x1000u | selector)});
+    if (!seed) return;
+    // Images the target can decode (within its size cap) lead the choice,
+    // with the variety of JPEG markers they hold.
+    const bool decodes = !swf::decodeBitmap(b, 128 * 128).isNull();
+    Features features{feature(BitmapKind, uint32_t(b.format) << 8 | b.losslessFormat),
+                      feature(BitmapKind, 0x1000u | (*seed)[0]),
+                      feature(BitmapKind, 0x2000u | uint32_t(b.format) << 4 | decodes)};
+    if (decodes && b.losslessFormat == 0)
+        for (size_t i = 0; i + 1 < b.data.size(); ++i)
+            if (b.data[i] == 0xFF && b.data[i + 1] >= 0xC0 && b.data[i + 1] < 0xFF)
+                features.push_back(feature(BitmapKind, 0x3000u | b.data[i + 1]));
+    c.bitmap.add(std::move(*seed), std::move(features));
+}
+
+// The JPEG streams the bitmap tests encode, as the three kinds of JPEG tag
+// hold them: whole (DefineBitsJPEG2); split into the tables and the image
+// (DefineBits with JPEGTables); and with an alpha plane (DefineBitsJPEG3).
+void addJpeg(Corpora& c, const Bytes& jpeg) {
+    swf::BitmapDefinition whole;
+    whole.format = swf::BitmapFormat::Jpeg2;
+    whole.data = jpeg;
+    addBitmap(c, whole);
+
+    Bytes tables{0xFF, 0xD8}, image{0xFF, 0xD8};
+    size_t pos = 2, width = 0, height = 0;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA) {
+        const uint8_t marker = jpeg[pos + 1];
+        const size_t end = std::min(jpeg.size(), pos + 2 + (size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3]));
+        if (marker >= 0xC0 && marker <= 0xC2 && pos + 9 <= jpeg.size()) {
+            height = size_t(jpeg[pos + 5]) << 8 | jpeg[pos + 6];
+            width = size_t(jpeg[pos + 7]) << 8 | jpeg[pos + 8];
+        }
+        Bytes& to = marker == 0xDB || marker == 0xC4 ? tables : image;  // quantisation and Huffman tables
+        to.insert(to.end(), jpeg.begin() + long(pos), jpeg.begin() + long(end));
+        pos = end;
     }
+    tables.insert(tables.end(), {0xFF, 0xD9});
+    image.insert(image.end(), jpeg.begin() + long(std::min(pos, jpeg.size())), jpeg.end());
+    swf::BitmapDefinition split;
+    split.format = swf::BitmapFormat::Jpeg1;
+    split.data = image;
+    split.jpegTables = std::make_shared<const Bytes>(tables);
+    addBitmap(c, split);
+
+    if (width == 0 || height == 0 || width * height > 128 * 128) return;
+    Bytes alpha(width * height);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(i % width * 255 / width);  // a ramp across
+    uLongf length = compressBound(uLong(alpha.size()));
+    swf::BitmapDefinition withAlpha;
+    withAlpha.format = swf::BitmapFormat::Jpeg3;
+    withAlpha.data = jpeg;
+    withAlpha.alphaData.resize(length);
+    if (compress(withAlpha.alphaData.data(), &length, alpha.data(), uLong(alpha.size())) != Z_OK) return;
+    withAlpha.alphaData.resize(length);
+    addBitmap(c, withAlpha);
 }
 
 // fuzz_media mode 1: a sound format byte and one coded sound.
@@ -630,6 +682,8 @@ int main(int argc, char** argv) {
     for (const fs::path& path : filesIn(kept / "actions"))
         if (const auto block = readFile(path); block && block->size() > 1)
             addActions(c, (*block)[0], std::span<const uint8_t>(*block).subspan(1));
+    for (const fs::path& path : filesIn(kept / "jpegs"))
+        if (const auto jpeg = readFile(path)) addJpeg(c, *jpeg);
     // Strings the class tests gave the built-in objects.
     for (const fs::path& path : filesIn(kept / "texts"))
         if (const auto text = readFile(path); text && looksLikeXml(std::string_view(reinterpret_cast<const char*>(text->data()), text->size())))
