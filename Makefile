@@ -3,11 +3,13 @@
 #   make test               build once under AddressSanitizer+UBSan (clang), run every test,
 #                           then every fuzzer for a short while; prints the time of each stage
 #   make fuzz-long [FUZZ_SECONDS=600]  every fuzzer for longer, before large changes
+#   make fuzz-long FUZZ_TARGETS="fuzz_script fuzz_render"  only those fuzzers (fuzz too)
 #   make bench              build and run the benchmarks (optimised build)
 BUILD ?= build
 TEST_BUILD ?= build-test
 MOVIE ?= $(BUILD)/demo.swf
 FUZZ_SECONDS ?= 15
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build run test fuzz fuzz-long bench clean
@@ -28,11 +30,11 @@ test: deps
 	./scripts/test-all $(TEST_BUILD) $(FUZZ_SECONDS)
 
 fuzz: deps
-	./scripts/test-all --fuzz-only $(TEST_BUILD) $(FUZZ_SECONDS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" ./scripts/test-all --fuzz-only $(TEST_BUILD) $(FUZZ_SECONDS)
 
 fuzz-long: FUZZ_SECONDS = 600
 fuzz-long: deps
-	./scripts/test-all --fuzz-only $(TEST_BUILD) $(FUZZ_SECONDS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" ./scripts/test-all --fuzz-only $(TEST_BUILD) $(FUZZ_SECONDS)
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quorvi_bench

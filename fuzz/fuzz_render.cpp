@@ -1,16 +1,30 @@
 // Loads arbitrary bytes as a movie, plays a few frames and draws them small:
-// exercises the loader, the display list, bitmap decoding and the renderer.
+// exercises the loader, the display list, bitmap decoding, the scripts and the
+// renderer. Scripts get short limits, as in fuzz_script: with the player's
+// own (15 s a frame) every looping script would read as a fuzzer timeout and
+// hide the real ones.
 #include <QImage>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "swf/player/MoviePlayer.h"
+#include "swf/script/Vm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     swf::LoadOptions options;
     options.maxDecompressedBytes = 16 * 1024 * 1024;
+    swf::script::Limits limits;
+    limits.maxScriptTime = std::chrono::milliseconds(50);
+    limits.maxObjects = 20000;
+    limits.maxStringLength = 1u << 16;
+    limits.maxArrayLength = 1u << 14;
+    limits.maxStack = 4096;
+    limits.maxHeapBytes = 64u << 20;
     swf::MoviePlayer player;
+    player.setScriptLimits(limits);
+    player.setDiagnosticSink([](std::string_view) {});  // printing each one would slow the runs
     if (!player.loadBytes(std::span<const uint8_t>(data, size), options).ok()) return 0;
     QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
     for (int frame = 0; frame < 3; ++frame) {

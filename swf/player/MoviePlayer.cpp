@@ -40,6 +40,7 @@ Point stageCentre(const Rect& stage) { return {(stage.xMin + stage.xMax) / 2.0, 
 
 MoviePlayer::MoviePlayer()
     : renderer_(std::make_unique<Renderer>()),
+      scriptLimits_(std::make_unique<script::Limits>()),
       bitmapBudget_(BitmapCache::kDefaultByteBudget),
       mixer_(std::make_shared<Mixer>()),
       silentClock_(std::make_unique<SilentClock>(*mixer_)) {}
@@ -54,6 +55,10 @@ void MoviePlayer::dropSound() {
     scriptSound_.reset();
     sound_.reset();
 }
+
+void MoviePlayer::setScriptTimeLimit(std::chrono::milliseconds limit) { scriptLimits_->maxScriptTime = limit; }
+
+void MoviePlayer::setScriptLimits(const script::Limits& limits) { *scriptLimits_ = limits; }
 
 LoadResult MoviePlayer::loadFile(const std::string& path) {
     unload();
@@ -82,9 +87,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
         sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
         videos_ = std::make_unique<VideoCache>();
         if (movie_->hasActionScript12) {
-            script::Limits limits;
-            limits.maxScriptTime = scriptTimeLimit_;
-            scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, limits);
+            scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, *scriptLimits_);
             scripts_->setTraceSink(traceSink_);
             loads_ = std::make_unique<MovieLoads>(movieFolder_, [this](std::string_view line) { diagnostic(line); });
             scripts_->setMovieRequests([this](MovieRequest r) { loads_->request(std::move(r)); });

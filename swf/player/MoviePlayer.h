@@ -30,6 +30,9 @@ class Clipboard;
 class ScriptSoundStage;
 class PointerRouter;
 class MovieLoads;
+namespace script {
+struct Limits;
+}
 
 class MoviePlayer {
 public:
@@ -60,7 +63,11 @@ public:
     void setDiagnosticSink(TraceSink sink) { diagnosticSink_ = std::move(sink); }
     // How long one frame's scripts may run before they are stopped; applies
     // from the next load.
-    void setScriptTimeLimit(std::chrono::milliseconds limit) { scriptTimeLimit_ = limit; }
+    void setScriptTimeLimit(std::chrono::milliseconds limit);
+    // Every limit of the scripts at once (time, call depth, objects, strings,
+    // memory); applies from the next load. Tools and fuzzers that run many
+    // movies in a row want them far tighter than a viewer does.
+    void setScriptLimits(const script::Limits& limits);
 
     // Playback of the main timeline; movie clips keep their own play state,
     // so clips go on animating while the main timeline is stopped. A movie
@@ -171,7 +178,7 @@ private:
     TraceSink diagnosticSink_;
     std::unique_ptr<MovieLoads> loads_;  // loadMovie requests of the scripts
     void diagnostic(std::string_view line);
-    std::chrono::milliseconds scriptTimeLimit_{15000};
+    std::unique_ptr<script::Limits> scriptLimits_;  // the engine's defaults until set
     bool heldAtStart_ = false;  // a first-frame script stopped the main timeline
     bool clockRunning_ = false;
     ScaleMode scaleMode_ = ScaleMode::ShowAll;

@@ -1,6 +1,7 @@
 // Whole-file assembly of the test builder: header, tags and compression.
 #include <cmath>
 
+#include "tests/support/FuzzSeedSink.h"
 #include "tests/support/SwfBuilder.h"
 
 namespace swftest {
@@ -40,7 +41,9 @@ Bytes MovieBuilder::build(swf::Compression c) const {
         case swf::Compression::Zlib: w.raw(zlibCompress(payload)); break;
         case swf::Compression::Lzma: w.raw(lzmaCompressSwf(payload)); break;
     }
-    return w.take();
+    Bytes movie = w.take();
+    keepFuzzSeed("movies", movie);  // every test movie passes here: seeds for the fuzzers
+    return movie;
 }
 
 }  // namespace swftest

@@ -13,6 +13,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "tests/support/FuzzSeedSink.h"
+
 namespace swf::media::testing {
 
 // How the test encoder stores the colours.
@@ -92,6 +94,7 @@ inline std::vector<uint8_t> encodeJpeg(const QImage& picture, const JpegOptions&
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out(buffer, buffer + size);
     std::free(buffer);
+    swftest::keepFuzzSeed("jpegs", out);  // real JPEG streams for the bitmap fuzzer to start from
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "swf/player/MoviePlayer.h"
+#include "swf/script/Vm.h"
 #include "tests/support/ActionBytes.h"
 #include "tests/support/SwfBuilder.h"
 
@@ -169,6 +170,35 @@ TEST_F(ScriptPlayback, EndlessLoopEndsWithOneLineAndTheMoviePlaysOn) {
     EXPECT_EQ(lines.back(), "after");
     EXPECT_EQ(player.currentFrame(), 1u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// Limits given to the player reach its scripts: a frame that pushes more
+// values than a small stack holds stops there, and the next frame still runs.
+TEST(ScriptPlaybackLimits, LimitsGivenToThePlayerBindItsScripts) {
+    Actions deep = Actions().trace("before");
+    for (int i = 0; i < 40; ++i) deep.push(i);
+    deep.trace("all pushed");
+    MovieBuilder m = stage();
+    m.add(script(deep)).add(showFrame()).add(script(Actions().trace("after"))).add(showFrame());
+    const Bytes movie = m.build();
+    for (const size_t stack : {size_t(16), size_t(0)}) {
+        SCOPED_TRACE(stack);
+        swf::MoviePlayer player;
+        Lines lines;
+        player.setTraceSink([&](std::string_view line) { lines.emplace_back(line); });
+        if (stack) {
+            swf::script::Limits limits;
+            limits.maxStack = stack;
+            player.setScriptLimits(limits);
+        }
+        ASSERT_TRUE(player.loadBytes(movie).ok());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "before");
+        if (stack) EXPECT_NE(lines[1], "all pushed");
+        else EXPECT_EQ(lines[1], "all pushed");
+        player.playFrames(1);
+        EXPECT_EQ(lines.back(), "after");
+    }
 }
 
 TEST_F(ScriptPlayback, GotosBouncingBetweenFramesAreCutWithOneLine) {

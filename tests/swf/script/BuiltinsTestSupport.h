@@ -16,6 +16,7 @@
 #include "swf/script/Conversions.h"
 #include "swf/script/ScriptEngine.h"
 #include "tests/support/FakeDisplayHost.h"
+#include "tests/support/FuzzSeedSink.h"
 
 namespace swftest {
 
@@ -68,7 +69,12 @@ protected:
 
     String* name(std::string_view utf8) { return vm.atom(std::u16string_view(fromUtf8(utf8))); }
     Value global(const char* n) { return vm.getMember(Value::object(vm.global), name(n)); }
-    Value str(std::string_view utf8) { return Value::string(vm.newString(fromUtf8(utf8))); }
+    Value str(std::string_view utf8) {
+        // Markup the tests parse is where the XML fuzzer should start.
+        if (utf8.find('<') != std::string_view::npos)
+            keepFuzzSeed("texts", std::span(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()));
+        return Value::string(vm.newString(fromUtf8(utf8)));
+    }
     static Value num(double d) { return Value::number(d); }
     // `new name(args)`, kept alive for the test.
     Value make(const char* className, std::initializer_list<Value> args = {}) {

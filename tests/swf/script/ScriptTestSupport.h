@@ -9,6 +9,7 @@
 #include "swf/script/ScriptEngine.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/FakeDisplayHost.h"
+#include "tests/support/FuzzSeedSink.h"
 
 namespace swftest {
 
@@ -20,9 +21,12 @@ inline swf::script::Limits shortLimits() {
 
 struct ScriptRun {
     explicit ScriptRun(int version = 10, swf::script::Limits limits = shortLimits())
-        : engine(std::make_unique<swf::script::ScriptEngine>(version, host, limits)) {}
+        : version(version), engine(std::make_unique<swf::script::ScriptEngine>(version, host, limits)) {}
 
     std::vector<std::string> run(const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> seed{static_cast<uint8_t>(version)};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        keepFuzzSeed("actions", seed);
         host.traces.clear();
         blocks.push_back(std::make_unique<swf::ActionBlock>());
         blocks.back()->bytes = bytes;
@@ -32,6 +36,7 @@ struct ScriptRun {
     }
     std::vector<std::string> run(const ActionAssembler& a) { return run(a.bytes()); }
 
+    int version;
     FakeDisplayHost host;
     std::unique_ptr<swf::script::ScriptEngine> engine;
     std::vector<std::unique_ptr<swf::ActionBlock>> blocks;  // kept: code is cached by block
