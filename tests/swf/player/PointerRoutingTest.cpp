@@ -23,7 +23,7 @@ namespace bf = swf::button_flag;
 
 namespace {
 
-constexpr uint32_t kMouseMove = 1u << 3, kMouseDown = 1u << 4, kKeyDown = 1u << 6, kPress = 1u << 10;
+constexpr uint32_t kMouseDown = 1u << 4, kKeyDown = 1u << 6, kPress = 1u << 10;
 
 Tag square(uint16_t id, swf::Rgba colour, int x, int y, int w, int h) {
     ShapeBuilder s;
