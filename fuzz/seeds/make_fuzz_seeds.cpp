@@ -674,7 +674,7 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
     std::vector<fs::path> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().filename().string().find(".part") == std::string::npos)
+        if (entry.is_regular_file() && entry.path().filename().string().find(".tmp") == std::string::npos)
             out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
