@@ -33,10 +33,10 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "swf/core/Movie.h"
@@ -117,26 +117,43 @@ public:
     // Greedy cover: the input adding the most features not yet chosen goes
     // first (the smaller one on a tie), until none adds any; the rest of the
     // room goes to the others in hash order, a sample with no leaning to small
-    // or large inputs.
+    // or large inputs. An input's gain only shrinks as others are chosen, so a
+    // gain computed earlier bounds it: only the input on top is computed again.
     std::vector<const Bytes*> chosen() const {
-        std::vector<const Entry*> left;
-        for (const auto& [key, e] : entries_) left.push_back(&e);
+        std::vector<const Entry*> all;
+        for (const auto& [key, e] : entries_) all.push_back(&e);
+        struct Candidate {
+            size_t gain, index;
+        };
+        auto before = [&](const Candidate& a, const Candidate& b) {  // heap order: larger gain, then smaller input
+            if (a.gain != b.gain) return a.gain < b.gain;
+            if (all[a.index]->bytes.size() != all[b.index]->bytes.size())
+                return all[a.index]->bytes.size() > all[b.index]->bytes.size();
+            return a.index > b.index;
+        };
+        std::vector<Candidate> heap;
+        for (size_t i = 0; i < all.size(); ++i) heap.push_back({all[i]->features.size(), i});
+        std::make_heap(heap.begin(), heap.end(), before);
+        std::unordered_set<uint32_t> seen;
+        std::vector<bool> taken(all.size());
         std::vector<const Bytes*> out;
-        std::set<uint32_t> seen;
-        while (out.size() < cap_ && !left.empty()) {
-            size_t best = 0, bestGain = 0;
-            for (size_t i = 0; i < left.size(); ++i) {
-                size_t gain = 0;
-                for (uint32_t f : left[i]->features) gain += !seen.count(f);
-                if (gain > bestGain || (gain == bestGain && gain > 0 && left[i]->bytes.size() < left[best]->bytes.size()))
-                    best = i, bestGain = gain;
+        while (out.size() < cap_ && !heap.empty() && heap.front().gain > 0) {
+            std::pop_heap(heap.begin(), heap.end(), before);
+            Candidate top = heap.back();
+            heap.pop_back();
+            top.gain = 0;
+            for (uint32_t f : all[top.index]->features) top.gain += !seen.count(f);
+            if (top.gain > 0 && (heap.empty() || !before(top, heap.front()))) {
+                seen.insert(all[top.index]->features.begin(), all[top.index]->features.end());
+                out.push_back(&all[top.index]->bytes);
+                taken[top.index] = true;
+            } else if (top.gain > 0) {
+                heap.push_back(top);
+                std::push_heap(heap.begin(), heap.end(), before);
             }
-            if (bestGain == 0) break;
-            seen.insert(left[best]->features.begin(), left[best]->features.end());
-            out.push_back(&left[best]->bytes);
-            left.erase(left.begin() + long(best));
         }
-        for (size_t i = 0; i < left.size() && out.size() < cap_; ++i) out.push_back(&left[i]->bytes);
+        for (size_t i = 0; i < all.size() && out.size() < cap_; ++i)
+            if (!taken[i]) out.push_back(&all[i]->bytes);
         return out;
     }
 
@@ -657,7 +674,7 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
     std::vector<fs::path> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().filename().string().find(".part") == std::string::npos)
+        if (entry.is_regular_file() && entry.path().filename().string().find(".tmp") == std::string::npos)
             out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;

@@ -28,7 +28,7 @@ void keepFuzzSeed(std::string_view kind, std::span<const uint8_t> bytes) {
     fs::create_directories(dir, ec);
     // Tests run in parallel processes: each writes a file of its own and renames
     // it into place, so a reader never sees half an input.
-    const fs::path temp = dir / (std::string(name) + ".part" + std::to_string(getpid()));
+    const fs::path temp = dir / (std::string(name) + ".tmp" + std::to_string(getpid()));
     {
         std::ofstream out(temp, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
