@@ -202,7 +202,9 @@ Value sort(Vm& vm, Value self, std::span<const Value> args) {
         int c;
         if (!compare.isUndefined()) {
             Value pair[2] = {items[x], items[y]};
-            c = static_cast<int>(std::clamp(vm.toNumber(vm.call(compare, Value(), pair)), -1.0, 1.0));
+            // Only the sign counts; a comparator answering nothing or NaN calls the pair equal.
+            const double r = vm.toNumber(vm.call(compare, Value(), pair));
+            c = r > 0 ? 1 : (r < 0 ? -1 : 0);
         } else {
             c = compareByFlags(vm, items[x], items[y], flags);
         }

@@ -83,6 +83,22 @@ TEST(ScriptBuiltins, ArraySortWithComparatorAndSortOn) {
     EXPECT_EQ(r.run(a), (Lines{"3,2,1", "al"}));
 }
 
+// Only a comparator's sign counts: fractions order the pair, and an answer of
+// nothing (undefined, so NaN) leaves it as it was.
+TEST(ScriptBuiltins, ArraySortUsesTheComparatorsSign) {
+    ActionAssembler a;
+    a.push(3, 1, 2, 3).op(ActionOp::InitArray).push("arr").op(ActionOp::StackSwap).setVariable();
+    a.defineFunction("", {"x", "y"}, [](ActionAssembler& b) {
+        b.push("x").getVariable().push("y").getVariable().op(ActionOp::Subtract).push(0.1).op(ActionOp::Multiply)
+            .op(ActionOp::Return);
+    });
+    a.push(1, "arr").getVariable().push("sort").callMethod().trace();
+    a.defineFunction("", {"x", "y"}, [](ActionAssembler& b) { b.push(Undefined{}).op(ActionOp::Return); });
+    a.push(1, "arr").getVariable().push("sort").callMethod().trace();
+    ScriptRun r;
+    EXPECT_EQ(r.run(a), (Lines{"1,2,3", "1,2,3"}));
+}
+
 TEST(ScriptBuiltins, StringMethods) {
     ActionAssembler a;
     a.push("s", "Hello, World").setVariable();
