@@ -11,19 +11,13 @@
 
 #include "swf/player/MoviePlayer.h"
 #include "swf/script/Vm.h"
+#include "tests/support/ScriptFuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     swf::LoadOptions options;
     options.maxDecompressedBytes = 16 * 1024 * 1024;
-    swf::script::Limits limits;
-    limits.maxScriptTime = std::chrono::milliseconds(50);
-    limits.maxObjects = 20000;
-    limits.maxStringLength = 1u << 16;
-    limits.maxArrayLength = 1u << 14;
-    limits.maxStack = 4096;
-    limits.maxHeapBytes = 64u << 20;
     swf::MoviePlayer player;
-    player.setScriptLimits(limits);
+    player.setScriptLimits(swftest::fuzzScriptLimits());
     player.setDiagnosticSink([](std::string_view) {});  // printing each one would slow the runs
     if (!player.loadBytes(std::span<const uint8_t>(data, size), options).ok()) return 0;
     QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);

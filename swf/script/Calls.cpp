@@ -146,10 +146,15 @@ Value Vm::construct(Value ctor, std::span<const Value> args, bool nested) {
 }
 
 Value Vm::invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool) {
-    if (fn->native) return fn->native(*this, self, args);
-    if (!fn->code) return Value();
     if (callDepth_ >= limits_.maxCallDepth)
         fail("Script stopped: more than " + std::to_string(limits_.maxCallDepth) + " nested calls");
+    if (fn->native) {
+        // Natives nest too (an array holding itself joins itself through toString),
+        // so they count against the same depth as script calls.
+        DepthScope nested(callDepth_);
+        return fn->native(*this, self, args);
+    }
+    if (!fn->code) return Value();
     if ((++timeCheckCounter_ & 255) == 0) checkTime();
     const FunctionCode& code = *fn->code;
     uint32_t regCount = code.v2 ? std::max<uint32_t>(code.registerCount, 1) : 4;
@@ -272,6 +277,9 @@ Value Vm::getSuper(CallFrame& f) {
 
 void Vm::runCode(std::shared_ptr<const Code> code, Object* target) {
     if (!code) return;
+    // A frame's actions may Call that frame again: nested runs count as calls.
+    if (callDepth_ >= limits_.maxCallDepth)
+        fail("Script stopped: more than " + std::to_string(limits_.maxCallDepth) + " nested calls");
     // Code run while a script runs (a host callback during a native, the Call action)
     // is nested: whoever called it may hold values.
     std::optional<DepthScope> unsafe;

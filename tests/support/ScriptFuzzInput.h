@@ -13,12 +13,8 @@
 
 namespace swftest {
 
-inline void runScriptFuzzInput(const uint8_t* data, size_t size, bool gcStress = false) {
-    if (size < 1) return;
-    int version = 4 + data[0] % 7;
-    FakeDisplayHost host;
-    ClipHandle child = host.addClip(host.rootHandle(), "a");
-    host.addClip(child, "b");
+// Limits short enough that a looping or hoarding input ends well inside a fuzzer's timeout.
+inline swf::script::Limits fuzzScriptLimits() {
     swf::script::Limits limits;
     limits.maxScriptTime = std::chrono::milliseconds(50);
     limits.maxObjects = 20000;
@@ -26,6 +22,16 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size, bool gcStress =
     limits.maxArrayLength = 1u << 14;
     limits.maxStack = 4096;
     limits.maxHeapBytes = 64u << 20;
+    return limits;
+}
+
+inline void runScriptFuzzInput(const uint8_t* data, size_t size, bool gcStress = false) {
+    if (size < 1) return;
+    int version = 4 + data[0] % 7;
+    FakeDisplayHost host;
+    ClipHandle child = host.addClip(host.rootHandle(), "a");
+    host.addClip(child, "b");
+    const swf::script::Limits limits = fuzzScriptLimits();
     swf::script::ScriptEngine engine(version, host, limits);
     if (gcStress) engine.vm().setGcStress(true);
     swf::ActionBlock block;
