@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int runTool(const std::string& args) {
+int runAudioTool(const std::string& args) {
     const std::string cmd = std::string(QUORVI_RENDER_EXE) + " " + args + " >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -58,7 +58,7 @@ Bytes toneOnSecondFrame() {
 
 TEST_F(AudioExport, WritesTheMixAsCanonicalWav) {
     const std::string movie = write("tone.swf", toneOnSecondFrame());
-    ASSERT_EQ(runTool("--audio " + path("out.wav") + " " + movie), 0);
+    ASSERT_EQ(runAudioTool("--audio " + path("out.wav") + " " + movie), 0);
     const Bytes wav = read("out.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
@@ -80,18 +80,18 @@ TEST_F(AudioExport, WritesTheMixAsCanonicalWav) {
     EXPECT_NEAR(level(4500, 8700), 0.35, 0.03);
     EXPECT_LT(level(9000, 17000), 0.001);
 
-    ASSERT_EQ(runTool("--audio " + path("two.wav") + " --frames 2 " + movie), 0);
+    ASSERT_EQ(runAudioTool("--audio " + path("two.wav") + " --frames 2 " + movie), 0);
     EXPECT_EQ(le32(read("two.wav"), 40), 2u * 4410 * 4);
 }
 
 TEST_F(AudioExport, ExitCodes) {
     const std::string movie = write("tone.swf", toneOnSecondFrame());
-    EXPECT_EQ(runTool("--audio " + path("a.wav") + " " + path("missing.swf")), 2);
-    EXPECT_EQ(runTool("--audio " + path("a.wav") + " " + write("bad.swf", Bytes{'x', 'y', 'z'})), 2);
+    EXPECT_EQ(runAudioTool("--audio " + path("a.wav") + " " + path("missing.swf")), 2);
+    EXPECT_EQ(runAudioTool("--audio " + path("a.wav") + " " + write("bad.swf", Bytes{'x', 'y', 'z'})), 2);
     for (const std::string& args : {std::string("--audio"), "--audio " + path("a.wav"), "--frames 3 " + movie + " " + path("a.png"),
                                     "--audio " + path("a.wav") + " --frames 0 " + movie,
                                     "--audio " + path("a.wav") + " --info " + movie}) {
         SCOPED_TRACE(args);
-        EXPECT_EQ(runTool(args), 1);
+        EXPECT_EQ(runAudioTool(args), 1);
     }
 }

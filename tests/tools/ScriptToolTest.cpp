@@ -23,7 +23,7 @@ struct ToolOutput {
     std::string out;  // stdout alone
 };
 
-ToolOutput runTool(const std::string& args) {
+ToolOutput runScriptTool(const std::string& args) {
     ToolOutput r;
     const std::string cmd = std::string(QUORVI_RENDER_EXE) + " " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
@@ -68,10 +68,10 @@ TEST_F(ScriptTool, TracePrintsEachLineAsTheOutputPanelShowsIt) {
     m.add(doAction(Actions().trace("frame 2").bytes())).add(showFrame());
     const std::string movie = write("trace.swf", m.build());
 
-    ToolOutput r = runTool("--trace " + movie);
+    ToolOutput r = runScriptTool("--trace " + movie);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "hello\na\nb\ngetURL: http://example.com/ _blank\nframe 2\n");
-    r = runTool("--trace --frames 3 " + movie);
+    r = runScriptTool("--trace --frames 3 " + movie);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "hello\na\nb\ngetURL: http://example.com/ _blank\nframe 2\nhello\na\nb\n"
                      "getURL: http://example.com/ _blank\n");
@@ -79,14 +79,14 @@ TEST_F(ScriptTool, TracePrintsEachLineAsTheOutputPanelShowsIt) {
 
 TEST_F(ScriptTool, TraceUsageAndLoadErrors) {
     const std::string movie = write("ok.swf", stage().add(showFrame()).build());
-    EXPECT_EQ(runTool("--trace").status, 1);
-    EXPECT_EQ(runTool("--trace --frames 0 " + movie).status, 1);
-    EXPECT_EQ(runTool("--frames 2 " + movie + " out.png").status, 1);
-    EXPECT_EQ(runTool("--trace " + movie + " extra").status, 1);
-    const ToolOutput missing = runTool("--trace '" + path("missing.swf") + "'");
+    EXPECT_EQ(runScriptTool("--trace").status, 1);
+    EXPECT_EQ(runScriptTool("--trace --frames 0 " + movie).status, 1);
+    EXPECT_EQ(runScriptTool("--frames 2 " + movie + " out.png").status, 1);
+    EXPECT_EQ(runScriptTool("--trace " + movie + " extra").status, 1);
+    const ToolOutput missing = runScriptTool("--trace '" + path("missing.swf") + "'");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    const ToolOutput silent = runTool("--trace " + movie);
+    const ToolOutput silent = runScriptTool("--trace " + movie);
     EXPECT_EQ(silent.status, 0);
     EXPECT_EQ(silent.out, "");
 }
@@ -116,7 +116,7 @@ TEST_F(ScriptTool, TextFieldMadeByAScriptIsDrawn) {
         m.add(doAction(code)).add(showFrame());
         const std::string movie = write(std::string(c.name) + ".swf", m.build());
         const std::string png = path(std::string(c.name) + ".png");
-        ASSERT_EQ(runTool("--frame 1 " + movie + " '" + png + "'").status, 0);
+        ASSERT_EQ(runScriptTool("--frame 1 " + movie + " '" + png + "'").status, 0);
 
         QImage image(QString::fromStdString(png));
         ASSERT_FALSE(image.isNull());

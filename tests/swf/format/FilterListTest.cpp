@@ -28,7 +28,7 @@ Bytes f32(float v) {
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
 
-Bytes cat(std::initializer_list<Bytes> parts) {
+Bytes joined(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -117,7 +117,7 @@ swf::Filter convolution() {
     f.preserveAlpha = true;
     return f;
 }
-const Bytes kConvolution = cat({{0x05, 3, 2}, f32(4), f32(-0.5f), f32(0), f32(1), f32(0), f32(1), f32(-2.5f),
+const Bytes kConvolution = joined({{0x05, 3, 2}, f32(4), f32(-0.5f), f32(0), f32(1), f32(0), f32(1), f32(-2.5f),
                                 f32(1), {9, 8, 7, 6, 0x01}});
 
 swf::Filter colorMatrix() {
@@ -127,7 +127,7 @@ swf::Filter colorMatrix() {
 }
 Bytes colorMatrixBytes() {
     Bytes b{0x06};
-    for (int i = 0; i < 20; ++i) b = cat({b, f32(float(i) * 0.5f - 3)});
+    for (int i = 0; i < 20; ++i) b = joined({b, f32(float(i) * 0.5f - 3)});
     return b;
 }
 
@@ -150,7 +150,7 @@ TEST(FilterList, EveryFilterFromHandWrittenBytes) {
         {"gradient bevel", gradientBytes(7), gradient<swf::GradientBevelFilter>()},
     };
     for (const Case& c : cases) {
-        const auto result = read(cat({{1}, c.bytes}));
+        const auto result = read(joined({{1}, c.bytes}));
         EXPECT_TRUE(result.readable) << c.name;
         EXPECT_TRUE(result.warnings.empty()) << c.name;
         ASSERT_EQ(result.filters.size(), 1u) << c.name;
@@ -160,7 +160,7 @@ TEST(FilterList, EveryFilterFromHandWrittenBytes) {
 }
 
 TEST(FilterList, SeveralInOrderAndTheReaderEndsAfterThem) {
-    const Bytes bytes = cat({{3}, kBlur, kBevel, kGlow, {0xAB}});
+    const Bytes bytes = joined({{3}, kBlur, kBevel, kGlow, {0xAB}});
     ByteReader r(bytes);
     const auto result = readFilterList(r);
     ASSERT_EQ(result.filters.size(), 3u);
@@ -174,7 +174,7 @@ TEST(FilterList, OutOfRangeValuesClamped) {
     // Blur 300 and 16.16 -1; strength -2; pass count 31.
     const Bytes shadow{0x00, 0, 0, 0, 255, 0x00, 0x00, 0x2C, 0x01, 0x00, 0x00, 0xFF, 0xFF,
                        0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFE, 0x3F};
-    const auto result = read(cat({{1}, shadow}));
+    const auto result = read(joined({{1}, shadow}));
     ASSERT_EQ(result.filters.size(), 1u);
     const auto& f = std::get<swf::DropShadowFilter>(result.filters[0]);
     EXPECT_EQ(f.blurX, 255);
@@ -186,9 +186,9 @@ TEST(FilterList, OutOfRangeValuesClamped) {
 TEST(FilterList, NonFiniteFloatsMadeNeutral) {
     const float nan = std::nanf(""), inf = INFINITY;
     Bytes matrix{0x06};
-    for (int i = 0; i < 20; ++i) matrix = cat({matrix, f32(i == 0 ? nan : i == 6 ? inf : 1.0f)});
-    const Bytes conv = cat({{0x05, 1, 1}, f32(nan), f32(inf), f32(nan), {0, 0, 0, 0, 0x02}});
-    const auto result = read(cat({{2}, matrix, conv}));
+    for (int i = 0; i < 20; ++i) matrix = joined({matrix, f32(i == 0 ? nan : i == 6 ? inf : 1.0f)});
+    const Bytes conv = joined({{0x05, 1, 1}, f32(nan), f32(inf), f32(nan), {0, 0, 0, 0, 0x02}});
+    const auto result = read(joined({{2}, matrix, conv}));
     ASSERT_EQ(result.filters.size(), 2u);
     const auto& m = std::get<swf::ColorMatrixFilter>(result.filters[0]);
     EXPECT_EQ(m.matrix[0], 0);
@@ -204,10 +204,10 @@ TEST(FilterList, NonFiniteFloatsMadeNeutral) {
 
 TEST(FilterList, OversizedConvolutionDroppedButSteppedOver) {
     Bytes conv{0x05, 16, 2};
-    conv = cat({conv, f32(1), f32(0)});
-    for (int i = 0; i < 32; ++i) conv = cat({conv, f32(1)});
-    conv = cat({conv, {0, 0, 0, 0, 0}});
-    const auto result = read(cat({{2}, conv, kBlur}));
+    conv = joined({conv, f32(1), f32(0)});
+    for (int i = 0; i < 32; ++i) conv = joined({conv, f32(1)});
+    conv = joined({conv, {0, 0, 0, 0, 0}});
+    const auto result = read(joined({{2}, conv, kBlur}));
     EXPECT_TRUE(result.readable);
     ASSERT_EQ(result.filters.size(), 1u);
     EXPECT_TRUE(result.filters[0] == blur());
@@ -217,10 +217,10 @@ TEST(FilterList, OversizedConvolutionDroppedButSteppedOver) {
 
 TEST(FilterList, GradientColoursBeyondTheCapAreDropped) {
     Bytes glow{0x04, 20};
-    for (int i = 0; i < 20; ++i) glow = cat({glow, {uint8_t(i), 0, 0, 255}});
+    for (int i = 0; i < 20; ++i) glow = joined({glow, {uint8_t(i), 0, 0, 255}});
     for (int i = 0; i < 20; ++i) glow.push_back(uint8_t(i * 10));
-    glow = cat({glow, Bytes(16, 0), {0x00, 0x01, 0x01}});
-    const auto result = read(cat({{2}, glow, kBlur}));
+    glow = joined({glow, Bytes(16, 0), {0x00, 0x01, 0x01}});
+    const auto result = read(joined({{2}, glow, kBlur}));
     EXPECT_TRUE(result.readable);
     ASSERT_EQ(result.filters.size(), 2u);
     const auto& g = std::get<swf::GradientGlowFilter>(result.filters[0]);
@@ -232,13 +232,13 @@ TEST(FilterList, GradientColoursBeyondTheCapAreDropped) {
 }
 
 TEST(FilterList, UnknownIdOrCutShortKeepsTheWholeFiltersBefore) {
-    const auto unknown = read(cat({{3}, kBlur, {8, 1, 2, 3}, kGlow}));
+    const auto unknown = read(joined({{3}, kBlur, {8, 1, 2, 3}, kGlow}));
     EXPECT_FALSE(unknown.readable);
     ASSERT_EQ(unknown.filters.size(), 1u);
     EXPECT_TRUE(unknown.filters[0] == blur());
     EXPECT_FALSE(unknown.warnings.empty());
 
-    Bytes cut = cat({{2}, kBlur, kBevel});
+    Bytes cut = joined({{2}, kBlur, kBevel});
     cut.resize(cut.size() - 3);
     const auto shortened = read(cut);
     EXPECT_FALSE(shortened.readable);
@@ -249,7 +249,7 @@ TEST(FilterList, UnknownIdOrCutShortKeepsTheWholeFiltersBefore) {
 TEST(FilterList, PlaceObject3CarriesFiltersCacheAndBackground) {
     swftest::Place p;
     p.characterId = 1;
-    p.filters = cat({kDropShadow, kBlur});
+    p.filters = joined({kDropShadow, kBlur});
     p.filterCount = 2;
     p.bitmapCache = 1;
     p.opaqueBackground = swf::Rgba{10, 20, 30, 40};

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 2, kCols = 3, kW = kCols * 16, kH = kRows * 16;
+constexpr int kRows = 2, kCols = 3, kWidth = kCols * 16, kHeight = kRows * 16;
 
 Bytes keyFrame(int quantizer, uint8_t fill) { return vp6::keyFrame(quantizer, fill, kRows, kCols); }
 using vp6::flvOf;
@@ -35,24 +35,24 @@ std::vector<Bytes> ffmpegPictures(const Bytes& flv, const std::string& dir) {
     std::ifstream file(out, std::ios::binary);
     const Bytes all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<Bytes> pictures;
-    const size_t size = size_t(kW) * kH * 4;
+    const size_t size = size_t(kWidth) * kHeight * 4;
     for (size_t at = 0; at + size <= all.size(); at += size) pictures.emplace_back(all.begin() + long(at), all.begin() + long(at + size));
     return pictures;
 }
 
 // PSNR over premultiplied colour and alpha.
-double psnr(const QImage& image, const Bytes& rgba) {
-    if (image.width() != kW || image.height() != kH) return 0;
+double psnrAgainst(const QImage& image, const Bytes& rgba) {
+    if (image.width() != kWidth || image.height() != kHeight) return 0;
     double sum = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
             const QRgb p = image.pixel(x, y);  // premultiplied, as the image holds it
-            const uint8_t* r = &rgba[(size_t(y) * kW + size_t(x)) * 4];
+            const uint8_t* r = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
             const double a = r[3] / 255.0;
             const double d[4] = {qRed(p) - r[0] * a, qGreen(p) - r[1] * a, qBlue(p) - r[2] * a, double(qAlpha(p)) - r[3]};
             for (double v : d) sum += v * v;
         }
-    const double mse = sum / (4.0 * kW * kH);
+    const double mse = sum / (4.0 * kWidth * kHeight);
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
@@ -90,11 +90,11 @@ TEST(Vp6Video, HandWrittenPicturesDecodeLikeFfmpegInOrderAndAfterJumps) {
             from = to;
         }
         ASSERT_EQ(reference.size(), c.packets.size());
-        std::vector<Tag> tags{defineVideoStream(1, uint16_t(c.packets.size()), kW, kH, c.codec)};
+        std::vector<Tag> tags{defineVideoStream(1, uint16_t(c.packets.size()), kWidth, kHeight, c.codec)};
         for (uint16_t i = 0; i < c.packets.size(); ++i) tags.push_back(videoFrame(1, i, c.packets[i]));
         tags.push_back(showFrame());
         MovieBuilder mb;
-        mb.stageSizePixels(kW, kH).add(tags);
+        mb.stageSizePixels(kWidth, kHeight).add(tags);
         auto loaded = swf::loadMovie(mb.build());
         ASSERT_TRUE(loaded.ok());
         auto stream = loaded.movie->get<swf::VideoStreamDefinition>(1);
@@ -102,9 +102,9 @@ TEST(Vp6Video, HandWrittenPicturesDecodeLikeFfmpegInOrderAndAfterJumps) {
         swf::VideoDecoder decoder(stream);
         ASSERT_TRUE(decoder.ok());
         for (uint32_t f = 0; f < c.packets.size(); ++f)
-            EXPECT_GT(psnr(decoder.frameAt(f), reference[f]), 35) << "frame " << f;
+            EXPECT_GT(psnrAgainst(decoder.frameAt(f), reference[f]), 35) << "frame " << f;
         // Back to an inter frame, forward past a key frame, back to the start.
-        for (uint32_t f : {3u, 1u, 3u, 0u}) EXPECT_GT(psnr(decoder.frameAt(f), reference[f]), 35) << "after a jump to " << f;
+        for (uint32_t f : {3u, 1u, 3u, 0u}) EXPECT_GT(psnrAgainst(decoder.frameAt(f), reference[f]), 35) << "after a jump to " << f;
     }
     fs::remove_all(dir);
 }

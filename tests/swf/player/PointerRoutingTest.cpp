@@ -23,7 +23,7 @@ namespace bf = swf::button_flag;
 
 namespace {
 
-constexpr uint32_t kMouseDown = 1u << 4, kKeyDown = 1u << 6, kPress = 1u << 10;
+constexpr uint32_t kEventMouseDown = 1u << 4, kEventKeyDown = 1u << 6, kEventPress = 1u << 10;
 
 Tag square(uint16_t id, swf::Rgba colour, int x, int y, int w, int h) {
     ShapeBuilder s;
@@ -31,7 +31,7 @@ Tag square(uint16_t id, swf::Rgba colour, int x, int y, int w, int h) {
     return defineShape(id, 3, swf::Rect{x * 20, (x + w) * 20, y * 20, (y + h) * 20}, s);
 }
 
-Tag place(uint16_t id, uint16_t depth, const std::string& name, int x = 0, int y = 0,
+Tag placeAt(uint16_t id, uint16_t depth, const std::string& name, int x = 0, int y = 0,
           std::optional<Bytes> clipActions = {}) {
     Place p;
     p.depth = depth;
@@ -55,7 +55,7 @@ Tag tracingButton(uint16_t id, uint16_t hitShape, const std::vector<std::pair<ui
     return defineButton2(id, menu, {{bf::Up | bf::Over | bf::Down | bf::HitTest, hitShape, 1, {}, {}}}, actions);
 }
 
-MovieBuilder stage() {
+MovieBuilder routingStage() {
     MovieBuilder m;
     m.version(8).stageSizePixels(200, 100).frameRate(12).background({255, 255, 255, 255});
     return m;
@@ -93,9 +93,9 @@ TEST_F(PointerRouting, HitAreaIsTheShapeNotItsBox) {
     // Hit area: the triangle (0,0) (40,0) (0,40) pixels, placed at (20, 20).
     ShapeBuilder tri;
     tri.setStyles(0, tri.addFill(solidFill({0, 0, 0, 255})), 0).moveTo(0, 0).lineTo(800, 0).lineTo(0, 800).lineTo(0, 0);
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(defineShape(1, 3, swf::Rect{0, 800, 0, 800}, tri));
-    m.add(tracingButton(10, 1, {{bc::IdleToOverUp, "over"}})).add(place(10, 1, "b", 20, 20)).add(showFrame());
+    m.add(tracingButton(10, 1, {{bc::IdleToOverUp, "over"}})).add(placeAt(10, 1, "b", 20, 20)).add(showFrame());
     load(m.build());
     const std::pair<double, double> points[] = {{22, 22}, {45, 45}, {55, 23}, {23, 55}, {38, 38}, {10, 10}, {61, 21}};
     for (const auto& [x, y] : points) {
@@ -120,11 +120,11 @@ TEST_F(PointerRouting, TheTopmostVisibleEnabledButtonGetsThePointer) {
         {"both disabled", Actions().setMember("upper", "enabled", false).setMember("lower", "enabled", false), {}},
     };
     for (const Case& c : cases) {
-        MovieBuilder m = stage();
+        MovieBuilder m = routingStage();
         m.add(square(1, {0, 0, 0, 255}, 0, 0, 40, 40));
         m.add(tracingButton(10, 1, {{bc::OverUpToOverDown, "press lower"}}));
         m.add(tracingButton(11, 1, {{bc::OverUpToOverDown, "press upper"}}));
-        m.add(place(10, 1, "lower", 20, 20)).add(place(11, 2, "upper", 40, 20));
+        m.add(placeAt(10, 1, "lower", 20, 20)).add(placeAt(11, 2, "upper", 40, 20));
         m.add(doAction(c.setup.bytes())).add(showFrame());
         lines.clear();
         load(m.build());
@@ -135,14 +135,14 @@ TEST_F(PointerRouting, TheTopmostVisibleEnabledButtonGetsThePointer) {
 }
 
 TEST_F(PointerRouting, AMaskLimitsWhereTheButtonsUnderItCanBeHit) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {0, 0, 0, 255}, 0, 0, 100, 100)).add(square(2, {0, 0, 0, 255}, 0, 0, 50, 100));
     m.add(tracingButton(10, 1, {{bc::IdleToOverUp, "over"}}));
     Place mask;
     mask.depth = 1;
     mask.characterId = 2;
     mask.clipDepth = 2;
-    m.add(placeObject2(mask)).add(place(10, 2, "b")).add(showFrame());
+    m.add(placeObject2(mask)).add(placeAt(10, 2, "b")).add(showFrame());
     load(m.build());
     moveTo(70, 50);  // on the button, outside the mask
     EXPECT_EQ(player.cursorWanted(), swf::CursorShape::Arrow);
@@ -152,7 +152,7 @@ TEST_F(PointerRouting, AMaskLimitsWhereTheButtonsUnderItCanBeHit) {
 }
 
 TEST_F(PointerRouting, APushButtonKeepsThePressedPointer) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(buttonMovieDefinitions());
     std::vector<ButtonActionDesc> actions;
     for (auto [condition, text] : std::vector<std::pair<uint16_t, std::string>>{
@@ -162,7 +162,7 @@ TEST_F(PointerRouting, APushButtonKeepsThePressedPointer) {
     m.add(defineButton2(11, false,
                         {{bf::Up | bf::HitTest, 1, 1, {}, {}}, {bf::Over, 2, 1, {}, {}}, {bf::Down, 3, 1, {}, {}}},
                         actions));
-    m.add(place(11, 1, "b", 20, 30)).add(showFrame());
+    m.add(placeAt(11, 1, "b", 20, 30)).add(showFrame());
     load(m.build());
     using namespace buttonmovie;
     EXPECT_EQ(pixel(40, 50), QColor(255, 0, 0));
@@ -190,14 +190,14 @@ TEST_F(PointerRouting, MenuButtonsTakeAPressThatBeganElsewhere) {
         {false, {"A press", "A dragOut", "A releaseOutside"}},
     };
     for (const Case& c : cases) {
-        MovieBuilder m = stage();
+        MovieBuilder m = routingStage();
         m.add(square(1, {0, 0, 0, 255}, 0, 0, 40, 40));
         m.add(tracingButton(10, 1,
                             {{bc::OverUpToOverDown, "A press"}, {bc::OverDownToIdle, "A out"},
                              {bc::OverDownToOutDown, "A dragOut"}, {bc::OutDownToIdle, "A releaseOutside"}},
                             c.menu));
         m.add(tracingButton(11, 1, {{bc::IdleToOverDown, "B over"}, {bc::OverDownToOverUp, "B release"}}, c.menu));
-        m.add(place(10, 1, "a", 0, 0)).add(place(11, 2, "b", 100, 0)).add(showFrame());
+        m.add(placeAt(10, 1, "a", 0, 0)).add(placeAt(11, 2, "b", 100, 0)).add(showFrame());
         lines.clear();
         load(m.build());
         press(20, 20);
@@ -207,9 +207,9 @@ TEST_F(PointerRouting, MenuButtonsTakeAPressThatBeganElsewhere) {
 }
 
 TEST_F(PointerRouting, AClipWithButtonHandlersActsAsAButton) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {0, 0, 0, 255}, 0, 0, 40, 40)).add(defineSprite(5, {placeObject(1, 1), showFrame()}));
-    m.add(place(5, 1, "c", 20, 20));
+    m.add(placeAt(5, 1, "c", 20, 20));
     Actions a;
     for (const char* name : {"onPress", "onRelease", "onRollOver", "onRollOut", "onReleaseOutside"})
         handler(a, "c", name, Actions().trace(name));
@@ -228,10 +228,10 @@ TEST_F(PointerRouting, AClipWithButtonHandlersActsAsAButton) {
 }
 
 TEST_F(PointerRouting, OnPressClipEventsAndHitAreaMakeAClipAButton) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {0, 0, 0, 255}, 0, 0, 40, 40)).add(defineSprite(5, {placeObject(1, 1), showFrame()}));
-    m.add(place(5, 1, "c", 20, 20, clipActionRecord({{kPress, Actions().trace("on press")}})));
-    m.add(place(5, 2, "area", 120, 20));
+    m.add(placeAt(5, 1, "c", 20, 20, clipActionRecord({{kEventPress, Actions().trace("on press")}})));
+    m.add(placeAt(5, 2, "area", 120, 20));
     m.add(doAction(Actions().setMember("c", "useHandCursor", false).bytes()));
     m.add(doAction(Actions().getVar("c").push("hitArea").getVar("area").op(Actions::SetMember).bytes()));
     m.add(showFrame());
@@ -247,10 +247,10 @@ TEST_F(PointerRouting, OnPressClipEventsAndHitAreaMakeAClipAButton) {
 
 TEST_F(PointerRouting, DragFollowsThePointerWithinItsLimitsAndNamesTheDropTarget) {
     auto movie = [](bool stopAtOnce) {
-        MovieBuilder m = stage();
+        MovieBuilder m = routingStage();
         m.add(square(1, {0, 0, 0, 255}, 0, 0, 10, 10)).add(defineSprite(5, {placeObject(1, 1), showFrame()}));
         m.add(square(2, {0, 0, 0, 255}, 0, 0, 200, 30)).add(defineSprite(6, {placeObject(2, 1), showFrame()}));
-        m.add(place(6, 1, "target", 0, 70)).add(place(5, 2, "c", 50, 50));
+        m.add(placeAt(6, 1, "target", 0, 70)).add(placeAt(5, 2, "c", 50, 50));
         Actions a;
         // c.startDrag(false, 20, 20, 100, 90); when the mouse goes up, trace where c is.
         a.push(90).push(100).push(20).push(20).push(false).method("c", "startDrag", 5).op(Actions::Pop);
@@ -283,11 +283,11 @@ TEST_F(PointerRouting, DragFollowsThePointerWithinItsLimitsAndNamesTheDropTarget
 }
 
 TEST_F(PointerRouting, ListenersAndClipEventsHearMouseAndKeysInOrder) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {0, 0, 0, 255}, 0, 0, 10, 10)).add(defineSprite(5, {placeObject(1, 1), showFrame()}));
-    m.add(place(5, 1, "c", 0, 0,
-                clipActionRecord({{kMouseDown, Actions().trace("clip mouseDown")},
-                                  {kKeyDown, Actions().push(0).push("Key").op(Actions::GetVariable)
+    m.add(placeAt(5, 1, "c", 0, 0,
+                clipActionRecord({{kEventMouseDown, Actions().trace("clip mouseDown")},
+                                  {kEventKeyDown, Actions().push(0).push("Key").op(Actions::GetVariable)
                                                  .push("getCode").op(Actions::CallMethod).op(Actions::Trace)}})));
     Actions a;
     a.push("l").push(0).push("Object").op(Actions::NewObject).op(Actions::SetVariable);
@@ -309,10 +309,10 @@ TEST_F(PointerRouting, ListenersAndClipEventsHearMouseAndKeysInOrder) {
 }
 
 TEST_F(PointerRouting, KeyConditionsOfButtonsRunOnKeyDown) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {0, 0, 0, 255}, 0, 0, 10, 10));
     m.add(tracingButton(10, 1, {{uint16_t('a' << bc::KeyPressShift), "key a"}, {uint16_t(1 << bc::KeyPressShift), "left"}}));
-    m.add(place(10, 1, "b", 150, 80)).add(showFrame());
+    m.add(placeAt(10, 1, "b", 150, 80)).add(showFrame());
     load(m.build());
     struct Case {
         int code;
@@ -332,12 +332,12 @@ TEST_F(PointerRouting, ButtonSoundsReachTheMixer) {
         return defineSound(id, soundFormatByte(swf::SoundCoding::PcmLittleEndian, 3, true, false), 44100,
                            pcm16Bytes(sineSamples(440, 44100, 44100, 1, 0.5)));
     };
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(buttonMovieDefinitions()).add(tone(20)).add(tone(21));
     m.add(defineButtonSound(buttonmovie::kButtonId,
                             {ButtonSoundEntry{}, std::make_pair(uint16_t{20}, swf::SoundInfo{}),
                              std::make_pair(uint16_t{21}, swf::SoundInfo{}), ButtonSoundEntry{}}));
-    m.add(place(buttonmovie::kButtonId, 1, "b", 20, 30)).add(showFrame());
+    m.add(placeAt(buttonmovie::kButtonId, 1, "b", 20, 30)).add(showFrame());
     load(m.build());
     EXPECT_FALSE(player.mixer()->isSoundPlaying(20));
     moveTo(40, 50);
@@ -348,11 +348,11 @@ TEST_F(PointerRouting, ButtonSoundsReachTheMixer) {
 }
 
 TEST_F(PointerRouting, ASpriteShownByAButtonAnimates) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {255, 0, 0, 255}, 0, 0, 40, 40)).add(square(2, {0, 255, 0, 255}, 0, 0, 40, 40));
     m.add(defineSprite(5, {placeObject(1, 1), showFrame(), removeObject2(1), placeObject(2, 1), showFrame()}));
     m.add(defineButton2(10, false, {{bf::Up | bf::HitTest, 5, 1, {}, {}}}));
-    m.add(place(10, 1, "b", 20, 20)).add(showFrame());
+    m.add(placeAt(10, 1, "b", 20, 20)).add(showFrame());
     load(m.build());
     EXPECT_EQ(pixel(30, 30), QColor(255, 0, 0));
     player.playFrames(1);
@@ -362,10 +362,10 @@ TEST_F(PointerRouting, ASpriteShownByAButtonAnimates) {
 }
 
 TEST_F(PointerRouting, AButtonMovingUnderAStillPointerIsRolledOver) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(buttonMovieDefinitions());
     m.add(tracingButton(11, 1, {{bc::IdleToOverUp, "rollOver"}}));
-    m.add(place(11, 1, "b", 120, 30)).add(showFrame());
+    m.add(placeAt(11, 1, "b", 120, 30)).add(showFrame());
     Place move;
     move.depth = 1;
     move.move = true;
@@ -403,7 +403,7 @@ TEST_F(PointerRouting, FocusCanListTheButtonsWithTheirStageBounds) {
 }
 
 TEST_F(PointerRouting, AMovieWithoutButtonsOrScriptsLeavesItsEventsQueued) {
-    load(stage().add(square(1, {0, 0, 0, 255}, 0, 0, 10, 10)).add(placeObject(1, 1)).add(showFrame()).build());
+    load(routingStage().add(square(1, {0, 0, 0, 255}, 0, 0, 10, 10)).add(placeObject(1, 1)).add(showFrame()).build());
     EXPECT_EQ(player.pointerRouter(), nullptr);
     moveTo(5, 5);
     player.mouseDown();
@@ -413,9 +413,9 @@ TEST_F(PointerRouting, AMovieWithoutButtonsOrScriptsLeavesItsEventsQueued) {
 // Tab gives a button the keyboard focus; keys then reach its onKeyDown and
 // onKeyUp, and Enter presses it as a click would.
 TEST_F(PointerRouting, AFocusedButtonHearsKeysAndEnterPressesIt) {
-    MovieBuilder m = stage();
+    MovieBuilder m = routingStage();
     m.add(square(1, {0, 0, 0, 255}, 0, 0, 40, 40)).add(tracingButton(2, 1, {{bc::OverDownToOverUp, "released"}}));
-    m.add(place(2, 1, "b", 20, 20));
+    m.add(placeAt(2, 1, "b", 20, 20));
     Actions a;
     handler(a, "b", "onKeyDown", Actions().trace("key down"));
     handler(a, "b", "onKeyUp", Actions().trace("key up"));

@@ -15,11 +15,11 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr uint32_t kLoad = 1u << 0, kEnterFrame = 1u << 1;
+constexpr uint32_t kEventLoad = 1u << 0, kEventEnterFrame = 1u << 1;
 
-Tag script(const Actions& a) { return doAction(a.bytes()); }
+Tag scriptTag(const Actions& a) { return doAction(a.bytes()); }
 
-MovieBuilder stage() {
+MovieBuilder playbackStage() {
     MovieBuilder m;
     m.version(8).stageSizePixels(100, 80).frameRate(12).background({255, 255, 255, 255});
     return m;
@@ -31,7 +31,7 @@ Tag exportAssets(uint16_t id, const std::string& name) {
     return rawTag(tagcode::ExportAssets, w.take());
 }
 
-Tag place(uint16_t id, uint16_t depth, const std::string& name, std::optional<Bytes> clipActions = {}) {
+Tag placeNamed(uint16_t id, uint16_t depth, const std::string& name, std::optional<Bytes> clipActions = {}) {
     Place p;
     p.depth = depth;
     p.characterId = id;
@@ -53,8 +53,8 @@ protected:
 }  // namespace
 
 TEST_F(ScriptPlayback, EachFrameRunsItsActionsAndTheTimelineLoops) {
-    MovieBuilder m = stage();
-    for (int f = 1; f <= 3; ++f) m.add(script(Actions().trace("frame " + std::to_string(f)))).add(showFrame());
+    MovieBuilder m = playbackStage();
+    for (int f = 1; f <= 3; ++f) m.add(scriptTag(Actions().trace("frame " + std::to_string(f)))).add(showFrame());
     load(m.build());
     EXPECT_EQ(lines, Lines{"frame 1"});
     player.playFrames(3);
@@ -62,10 +62,10 @@ TEST_F(ScriptPlayback, EachFrameRunsItsActionsAndTheTimelineLoops) {
 }
 
 TEST_F(ScriptPlayback, GotoAndPlayFromAScriptRunsTheTargetFramesActions) {
-    MovieBuilder m = stage();
-    m.add(script(Actions().trace("one").push(3).gotoFrame2(true))).add(showFrame());
-    m.add(script(Actions().trace("two"))).add(showFrame());
-    m.add(script(Actions().trace("three").op(Actions::Stop))).add(showFrame());
+    MovieBuilder m = playbackStage();
+    m.add(scriptTag(Actions().trace("one").push(3).gotoFrame2(true))).add(showFrame());
+    m.add(scriptTag(Actions().trace("two"))).add(showFrame());
+    m.add(scriptTag(Actions().trace("three").op(Actions::Stop))).add(showFrame());
     load(m.build());
     EXPECT_EQ(lines, (Lines{"one", "three"}));
     player.playFrames(2);  // stopped on the third frame by its own script
@@ -74,11 +74,11 @@ TEST_F(ScriptPlayback, GotoAndPlayFromAScriptRunsTheTargetFramesActions) {
 }
 
 TEST_F(ScriptPlayback, StopOnTheMainTimelineLeavesAClipAnimating) {
-    MovieBuilder m = stage();
-    m.add(defineSprite(2, {script(Actions().trace("clip a")), showFrame(), script(Actions().trace("clip b")),
+    MovieBuilder m = playbackStage();
+    m.add(defineSprite(2, {scriptTag(Actions().trace("clip a")), showFrame(), scriptTag(Actions().trace("clip b")),
                            showFrame()}));
-    m.add(place(2, 1, "clip")).add(script(Actions().op(Actions::Stop))).add(showFrame());
-    m.add(script(Actions().trace("main 2"))).add(showFrame());
+    m.add(placeNamed(2, 1, "clip")).add(scriptTag(Actions().op(Actions::Stop))).add(showFrame());
+    m.add(scriptTag(Actions().trace("main 2"))).add(showFrame());
     load(m.build());
     player.playFrames(2);  // starts playback as the shell does; the script's stop holds
     EXPECT_FALSE(player.isPlaying());
@@ -89,15 +89,15 @@ TEST_F(ScriptPlayback, StopOnTheMainTimelineLeavesAClipAnimating) {
 
 TEST_F(ScriptPlayback, ClipEventsAndOnEnterFrameRunChildrenFirst) {
     const Bytes innerEvents = clipActionRecord(
-        {{kLoad, Actions().trace("inner load")}, {kEnterFrame, Actions().trace("inner enterFrame")}});
+        {{kEventLoad, Actions().trace("inner load")}, {kEventEnterFrame, Actions().trace("inner enterFrame")}});
     const Bytes outerEvents = clipActionRecord(
-        {{kLoad, Actions().trace("outer load")}, {kEnterFrame, Actions().trace("outer enterFrame")}});
-    MovieBuilder m = stage();
+        {{kEventLoad, Actions().trace("outer load")}, {kEventEnterFrame, Actions().trace("outer enterFrame")}});
+    MovieBuilder m = playbackStage();
     m.add(defineSprite(2, {showFrame()}));
-    m.add(defineSprite(3, {place(2, 1, "inner", innerEvents), showFrame()}));
-    m.add(place(3, 1, "outer", outerEvents));
+    m.add(defineSprite(3, {placeNamed(2, 1, "inner", innerEvents), showFrame()}));
+    m.add(placeNamed(3, 1, "outer", outerEvents));
     // outer.onEnterFrame = function () { trace("outer onEnterFrame"); }; stop();
-    m.add(script(Actions()
+    m.add(scriptTag(Actions()
                      .getVar("outer")
                      .push("onEnterFrame")
                      .function("", {}, Actions().trace("outer onEnterFrame"))
@@ -148,18 +148,18 @@ TEST_F(ScriptPlayback, RegisteredClassHierarchyConstructsAttachedClips) {
     main.getVar("c1").getVar("shapes").push("Circle").op(Actions::GetMember).op(0x54 /* InstanceOf */);
     main.op(Actions::Trace).op(Actions::Stop);
 
-    MovieBuilder m = stage();
+    MovieBuilder m = playbackStage();
     m.add(defineSprite(2, {showFrame()})).add(exportAssets(2, "CircleSymbol"));
-    m.add(doInitAction(2, classes.bytes())).add(script(main)).add(showFrame());
+    m.add(doInitAction(2, classes.bytes())).add(scriptTag(main)).add(showFrame());
     load(m.build());
     EXPECT_EQ(lines, (Lines{"Shape ctor", "Circle ctor c1", "circle<shape>", "true"}));
 }
 
 TEST_F(ScriptPlayback, EndlessLoopEndsWithOneLineAndTheMoviePlaysOn) {
     player.setScriptTimeLimit(std::chrono::milliseconds(100));
-    MovieBuilder m = stage();
-    m.add(script(Actions().trace("before").jump(-5))).add(showFrame());  // jumps to itself
-    m.add(script(Actions().trace("after"))).add(showFrame());
+    MovieBuilder m = playbackStage();
+    m.add(scriptTag(Actions().trace("before").jump(-5))).add(showFrame());  // jumps to itself
+    m.add(scriptTag(Actions().trace("after"))).add(showFrame());
     const auto start = std::chrono::steady_clock::now();
     load(m.build());
     ASSERT_EQ(lines.size(), 2u);
@@ -178,8 +178,8 @@ TEST(ScriptPlaybackLimits, LimitsGivenToThePlayerBindItsScripts) {
     Actions deep = Actions().trace("before");
     for (int i = 0; i < 40; ++i) deep.push(i);
     deep.trace("all pushed");
-    MovieBuilder m = stage();
-    m.add(script(deep)).add(showFrame()).add(script(Actions().trace("after"))).add(showFrame());
+    MovieBuilder m = playbackStage();
+    m.add(scriptTag(deep)).add(showFrame()).add(scriptTag(Actions().trace("after"))).add(showFrame());
     const Bytes movie = m.build();
     for (const size_t stack : {size_t(16), size_t(0)}) {
         SCOPED_TRACE(stack);
@@ -202,9 +202,9 @@ TEST(ScriptPlaybackLimits, LimitsGivenToThePlayerBindItsScripts) {
 }
 
 TEST_F(ScriptPlayback, GotosBouncingBetweenFramesAreCutWithOneLine) {
-    MovieBuilder m = stage();
-    m.add(script(Actions().gotoFrame(1))).add(showFrame());
-    m.add(script(Actions().gotoFrame(0))).add(showFrame());
+    MovieBuilder m = playbackStage();
+    m.add(scriptTag(Actions().gotoFrame(1))).add(showFrame());
+    m.add(scriptTag(Actions().gotoFrame(0))).add(showFrame());
     load(m.build());
     EXPECT_EQ(lines.size(), 1u);
 }
@@ -226,8 +226,8 @@ TEST_F(ScriptPlayback, StoppedMovieHasATimerOnlyWhenScriptsWantTicks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MovieBuilder m = stage();
-        m.add(script(c.code)).add(showFrame()).add(showFrame());
+        MovieBuilder m = playbackStage();
+        m.add(scriptTag(c.code)).add(showFrame()).add(showFrame());
         swf::MoviePlayer p;
         ASSERT_TRUE(p.loadBytes(m.build()).ok());
         p.play();
@@ -247,8 +247,8 @@ TEST_F(ScriptPlayback, DrawingApiClipIsRendered) {
         a.push(y).push(x).method("d", "lineTo", 2).op(Actions::Pop);
     a.method("d", "endFill", 0).op(Actions::Pop);
     a.setMember("d", "_x", 10);
-    MovieBuilder m = stage();
-    m.add(script(a)).add(showFrame());
+    MovieBuilder m = playbackStage();
+    m.add(scriptTag(a)).add(showFrame());
     load(m.build());
     QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
     player.render(image);

@@ -52,11 +52,11 @@ Tag field() {
     return defineEditText(e);
 }
 
-struct Played {
+struct PlayedText {
     swf::MoviePlayer player;
     Lines lines;
     QImage image{220, 60, QImage::Format_ARGB32_Premultiplied};
-    explicit Played(const Actions& script) {
+    explicit PlayedText(const Actions& script) {
         MovieBuilder m;
         m.version(8).stageSizePixels(220, 60).background({255, 255, 255, 255}).add(blocksFont()).add(field());
         Place p;
@@ -122,7 +122,7 @@ TEST(TextFormatScript, RangesReadTheirCommonFormatAndNullWhereMixed) {
         traceFormat(a, range, property);
         expected.push_back(value);
     }
-    Played p(a);
+    PlayedText p(a);
     EXPECT_EQ(p.lines, expected);
 }
 
@@ -145,7 +145,7 @@ TEST(TextFormatScript, NewTextKeepsTheFormatAroundIt) {
     a.push("AAA").push(4).push(0).method("f", "replaceText", 3).op(Actions::Pop);  // "AAA"
     traceFormat(a, {0, 3}, "size");
     traceField(a, "text");
-    Played p(a);
+    PlayedText p(a);
     EXPECT_EQ(p.lines, (Lines{"40", "30", "30", "30", "30", "AAA"}));
 }
 
@@ -162,7 +162,7 @@ TEST(TextFormatScript, HtmlTextIsThePlayersMarkupAndReadsBackTheSameRanges) {
     a.op(Actions::Equals2).op(Actions::Trace);
     a.push(3).push(1).push(2).getVar("g").push("getTextFormat").op(Actions::CallMethod);
     a.push("size").op(Actions::GetMember).op(Actions::Trace);
-    Played p(a);
+    PlayedText p(a);
     ASSERT_EQ(p.lines.size(), 3u);
     EXPECT_EQ(p.lines[0],
               "<P ALIGN=\"LEFT\"><FONT FACE=\"Blocks\" SIZE=\"20\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
@@ -192,7 +192,7 @@ TEST(TextFormatScript, MetricsFollowTheLaidOutTextWithMixedSizes) {
     a.setMember("f", "autoSize", "left");
     traceField(a, "_width");
     traceField(a, "_height");
-    Played p(a);
+    PlayedText p(a);
     const double big = 40, small = 20;
     const double width = 2 * kAdvanceA / kEm * small + 2 * kAdvanceB / kEm * big;
     const double lineBig = (768 + 256) / kEm * big, lineSmall = (768 + 256) / kEm * small;
@@ -208,7 +208,7 @@ TEST(TextFormatScript, MetricsFollowTheLaidOutTextWithMixedSizes) {
 TEST(TextFormatScript, TwoSizesAndColoursAreDrawnWhereTheLayoutPutsThem) {
     Actions a;
     setFormat(a, {2, 4}, 40, 0xFF0000);
-    Played p(a);
+    PlayedText p(a);
     const QImage& img = p.image;
     // Baseline at 2 + 30 px (the big face's ascent). A: 15 px squares every 20 px
     // from x = 2; B: 15 x 20 px bars every 20 px from x = 42, in red.

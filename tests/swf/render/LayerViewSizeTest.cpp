@@ -73,7 +73,7 @@ Place placed(uint16_t id, uint16_t depth, Bytes filter, const swf::Matrix& m = {
     return p;
 }
 
-Bytes movie(const std::vector<Tag>& tags) {
+Bytes viewSizeMovie(const std::vector<Tag>& tags) {
     MovieBuilder m;
     m.version(8).stageSizePixels(kStageW, kStageH).background({255, 255, 255, 255}).add(tags);
     return m.build();
@@ -90,7 +90,7 @@ Bytes ringAroundTheView() {
     s.fill(red).setFill1(1).rect(-far, -far, kStageW * 20 + 2 * far, kStageH * 20 + 2 * far);
     s.setFill1(0).setFill0(1).rect(16 * 20, 12 * 20, 32 * 20, 24 * 20);  // the other side of the same fill: a hole
     const Tag shape = defineShape(1, 3, {-far, kStageW * 20 + far, -far, kStageH * 20 + far}, s);
-    return movie({shape, placeObject3(placed(1, 1, blur(40, 2))), showFrame()});
+    return viewSizeMovie({shape, placeObject3(placed(1, 1, blur(40, 2))), showFrame()});
 }
 
 // A glowing square half off the stage's left edge, in a blurred clip: the
@@ -103,7 +103,7 @@ Bytes glowInsideABlurredClip() {
     s.fill(green).setFill1(1).rect(-20 * 20, 10 * 20, 30 * 20, 20 * 20);
     const Tag shape = defineShape(2, 3, {-20 * 20, 10 * 20, 10 * 20, 30 * 20}, s);
     const Tag clip = defineSprite(3, {placeObject3(placed(2, 1, glow({0, 0, 255, 255}, 10, 2))), showFrame()});
-    return movie({shape, clip, placeObject3(placed(3, 1, blur(12, 1))), showFrame()});
+    return viewSizeMovie({shape, clip, placeObject3(placed(3, 1, blur(12, 1))), showFrame()});
 }
 
 }  // namespace

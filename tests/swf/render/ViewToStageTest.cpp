@@ -10,7 +10,7 @@
 namespace swf {
 namespace {
 
-constexpr Rect kStage{0, 8000, 0, 6000};  // 400 x 300 px
+constexpr Rect kStageRect{0, 8000, 0, 6000};  // 400 x 300 px
 
 struct Case {
     const char* name;
@@ -42,7 +42,7 @@ TEST(ViewToStage, ViewPointsLandOnTheStage) {
         {"Zoom 4 in ExactFit", 800, 400, ScaleMode::ExactFit, 4, {4000, 3000}, {500, 200}, {4250, 3000}},
     };
     for (const Case& c : cases) {
-        const Point p = viewToStage(kStage, c.viewW, c.viewH, c.mode, c.zoom, c.zoomCenter, c.view);
+        const Point p = viewToStage(kStageRect, c.viewW, c.viewH, c.mode, c.zoom, c.zoomCenter, c.view);
         EXPECT_NEAR(p.x, c.stage.x, 1e-6) << c.name;
         EXPECT_NEAR(p.y, c.stage.y, 1e-6) << c.name;
     }

@@ -26,7 +26,7 @@ std::shared_ptr<EditTextDefinition> justifiedField(int heightPx) {
     return f;
 }
 
-DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, std::string text) {
+DrawItem justifiedField(std::shared_ptr<const EditTextDefinition> def, std::string text) {
     DrawItem item;
     item.kind = DrawItem::Kind::EditText;
     item.editText = std::move(def);
@@ -68,7 +68,7 @@ TEST(Justify, WrappedLinesFillTheWidthButParagraphEndsStayLeft) {
         f->html = c.html;
         RenderHarness h(120, 150);
         h.ctx.movie = movie.get();
-        const QImage& img = h.render({fieldItem(f, c.text)});
+        const QImage& img = h.render({justifiedField(f, c.text)});
         if (std::getenv("SAVE_RENDERS")) img.save("/tmp/justify_blocks.png");
         for (size_t line = 0; line < c.lastColumn.size(); ++line) {
             const int y = 12 + 25 * int(line);
@@ -85,7 +85,7 @@ TEST(Justify, InnerSpacesWidenEvenly) {
     auto movie = movieWithFont();
     RenderHarness h(120, 80);
     h.ctx.movie = movie.get();
-    const QImage& img = h.render({fieldItem(justifiedField(60), "A A A A")});
+    const QImage& img = h.render({justifiedField(justifiedField(60), "A A A A")});
     EXPECT_TRUE(colorNear(img, 37, 12, {128, 128, 128, 255}, 3));  // half-covered left edge
     EXPECT_TRUE(colorNear(img, 38, 12, kBlack, 0));
     EXPECT_TRUE(colorNear(img, 57, 12, {128, 128, 128, 255}, 3));
@@ -101,7 +101,7 @@ TEST(Justify, SystemFontWordsAreDrawnAtTheirWidenedPlaces) {
     f->hasFont = false;
     f->fontHeight = 300;
     RenderHarness h(120, 80);
-    const QImage& img = h.render({fieldItem(f, "HHH HH HHHH HH HH")});
+    const QImage& img = h.render({justifiedField(f, "HHH HH HHHH HH HH")});
     if (std::getenv("SAVE_RENDERS")) img.save("/tmp/justify_system.png");
     // 15 px DejaVu Sans lines are about 17.5 px apart: "HHH HH", "HHHH HH", "HH".
     auto inkEnd = [&](int y0, int y1) {

@@ -12,10 +12,10 @@
 namespace swf {
 namespace {
 
-const TextFormat kBase{};  // 12 px black, left aligned, the field's own font
+const TextFormat kBaseFormat{};  // 12 px black, left aligned, the field's own font
 
 // Paragraphs: "Hello world" [0, 11), CR at 11, "Second" [12, 18).
-StyledText sample() { return StyledText(u"Hello world\rSecond", kBase); }
+StyledText sample() { return StyledText(u"Hello world\rSecond", kBaseFormat); }
 
 // The properties the cases look at, "-" where the range is mixed.
 std::string describe(const PartialTextFormat& f) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StyledText, ReplacedTextTakesTheGivenFormatAndJoinsParagraphs) {
     StyledText text = sample();
     text.apply(12, 18, centred());
-    TextFormat big = kBase;
+    TextFormat big = kBaseFormat;
     big.size = 400;
     // Replacing the break joins the paragraphs: the first one's format rules the joined one.
     text.replace(11, 12, u" and ", big);
@@ -112,19 +112,19 @@ TEST(StyledText, ReplacedTextTakesTheGivenFormatAndJoinsParagraphs) {
     EXPECT_EQ(describe(text.common(11, 16)), "bold=0 size=400 color=0 align=0 margin=0");
     EXPECT_EQ(describe(text.common(0, 22)), "bold=0 size=- color=0 align=0 margin=0");
     // A new break splits a paragraph; both halves keep its format.
-    text.replace(5, 5, u"\r", kBase);
-    const auto paragraphs = text.paragraphs(kBase);
+    text.replace(5, 5, u"\r", kBaseFormat);
+    const auto paragraphs = text.paragraphs(kBaseFormat);
     ASSERT_EQ(paragraphs.size(), 2u);
     EXPECT_EQ(paragraphs[1].runs.front().text, " world");
-    text.replace(0, 99, u"", kBase);
+    text.replace(0, 99, u"", kBaseFormat);
     EXPECT_EQ(text.length(), 0u);
     EXPECT_TRUE(text.runs().empty());
 }
 
 TEST(StyledText, ParagraphsSplitAtEveryKindOfBreak) {
-    const StyledText text(u"a\rb\nc\r\nd\r", kBase);
+    const StyledText text(u"a\rb\nc\r\nd\r", kBaseFormat);
     std::vector<uint32_t> starts;
-    const auto paragraphs = text.paragraphs(kBase, &starts);
+    const auto paragraphs = text.paragraphs(kBaseFormat, &starts);
     ASSERT_EQ(paragraphs.size(), 5u);  // text ending in a break has an empty last paragraph
     EXPECT_EQ(starts, (std::vector<uint32_t>{0, 2, 4, 7, 9}));
     EXPECT_EQ(paragraphs[3].runs.at(0).text, "d");
@@ -142,9 +142,9 @@ class PlayerMarkup : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(PlayerMarkup, IsWrittenAndReadBackIntoTheSameRuns) {
     const StyledText text = GetParam().text();
-    const std::string html = writeHtmlText(text, kBase, "Times New Roman");
+    const std::string html = writeHtmlText(text, kBaseFormat, "Times New Roman");
     EXPECT_EQ(html, GetParam().html);
-    TextFormat named = kBase;
+    TextFormat named = kBaseFormat;
     named.face = "Times New Roman";
     // Read back, the faces are the names written; with them the runs come back the same.
     StyledText expected = text;
@@ -152,24 +152,24 @@ TEST_P(PlayerMarkup, IsWrittenAndReadBackIntoTheSameRuns) {
     face.face = "Times New Roman";
     for (uint32_t at = 0; at < expected.length();) {
         const uint32_t end = at + 1;
-        if (expected.formatAt(at, kBase).face.empty()) expected.apply(at, end, face);
+        if (expected.formatAt(at, kBaseFormat).face.empty()) expected.apply(at, end, face);
         at = end;
     }
     if (expected.length() == 0) expected = StyledText({}, named);
-    const StyledText read = StyledText::fromParagraphs(parseHtmlText(html, kBase, TextAlign::Left), kBase);
+    const StyledText read = StyledText::fromParagraphs(parseHtmlText(html, kBaseFormat, TextAlign::Left), kBaseFormat);
     EXPECT_EQ(QString::fromStdU16String(read.text()).toStdString(), QString::fromStdU16String(text.text()).toStdString());
     EXPECT_EQ(read, expected) << html;
 }
 
 StyledText twoSizes() {
-    StyledText t(u"Big small", kBase);
+    StyledText t(u"Big small", kBaseFormat);
     t.apply(0, 3, size(480));
     t.apply(4, 9, red());
     return t;
 }
 
 StyledText styledParagraphs() {
-    StyledText t(u"Link\rItem & <tag>", kBase);
+    StyledText t(u"Link\rItem & <tag>", kBaseFormat);
     PartialTextFormat link;
     link.url = "http://example.org/?a=1&b=2";
     link.target = "_blank";

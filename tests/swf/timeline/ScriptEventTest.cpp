@@ -21,7 +21,7 @@ Frame withActions(std::vector<FrameCommand> commands, std::vector<uint8_t> block
     return f;
 }
 
-PlaceCommand named(uint16_t depth, uint16_t id, std::string name) {
+PlaceCommand namedPlace(uint16_t depth, uint16_t id, std::string name) {
     PlaceCommand c = place(depth, id);
     c.name = std::move(name);
     return c;
@@ -29,7 +29,7 @@ PlaceCommand named(uint16_t depth, uint16_t id, std::string name) {
 
 // "kind:clip[:block]" per event; clips by path, the main timeline as "_root".
 // Paths of clips gone by now come from `known`.
-Words describe(MovieInstance& instance, const std::vector<ScriptEvent>& events,
+Words describeEvents(MovieInstance& instance, const std::vector<ScriptEvent>& events,
                const std::map<uint32_t, std::string>& known = {}) {
     Words words;
     for (const ScriptEvent& e : events) {
@@ -58,15 +58,15 @@ Words describe(MovieInstance& instance, const std::vector<ScriptEvent>& events,
 std::shared_ptr<const Movie> tree() {
     return MovieBuilder()
         .sprite(11, {withActions({}, {'T'}), withActions({}, {'U'})})
-        .sprite(10, {withActions({named(1, 11, "b")}, {'S'}), withActions({}, {'R'})})
-        .frames({withActions({named(1, 10, "a")}, {'A', 'B'}, 10), withActions({}, {'C'}),
+        .sprite(10, {withActions({namedPlace(1, 11, "b")}, {'S'}), withActions({}, {'R'})})
+        .frames({withActions({namedPlace(1, 10, "a")}, {'A', 'B'}, 10), withActions({}, {'C'}),
                  withActions({removeAt(1)}, {'D'})})
         .build();
 }
 
 TEST(ScriptEvents, FirstFrameRunsParentActionsThenEachNewClip) {
     MovieInstance instance(tree());
-    EXPECT_EQ(describe(instance, instance.takeScriptEvents()),
+    EXPECT_EQ(describeEvents(instance, instance.takeScriptEvents()),
               (Words{"init:_root:i", "frame:_root:A", "frame:_root:B",
                      "construct:/a", "initialize:/a", "load:/a", "frame:/a:S",
                      "construct:/a/b", "initialize:/a/b", "load:/a/b", "frame:/a/b:T"}));
@@ -76,7 +76,7 @@ TEST(ScriptEvents, TickSendsEnterFrameNewestFirstThenFrameActionsParentsFirst) {
     MovieInstance instance(tree());
     instance.takeScriptEvents();
     instance.tick(true);
-    EXPECT_EQ(describe(instance, instance.takeScriptEvents()),
+    EXPECT_EQ(describeEvents(instance, instance.takeScriptEvents()),
               (Words{"enterFrame:/a/b", "enterFrame:/a", "enterFrame:_root",
                      "frame:_root:C", "frame:/a:R", "frame:/a/b:U"}));
     std::map<uint32_t, std::string> known;
@@ -84,7 +84,7 @@ TEST(ScriptEvents, TickSendsEnterFrameNewestFirstThenFrameActionsParentsFirst) {
                            instance.children(instance.childByName(instance.root(), "a")).at(0)})
         known[h.slot] = instance.targetPath(h);
     instance.tick(true);  // removes a: its unload and b's come after _root's actions
-    EXPECT_EQ(describe(instance, instance.takeScriptEvents(), known),
+    EXPECT_EQ(describeEvents(instance, instance.takeScriptEvents(), known),
               (Words{"enterFrame:/a/b", "enterFrame:/a", "enterFrame:_root",
                      "frame:_root:D", "unload:/a", "unload:/a/b"}));
 }
@@ -95,9 +95,9 @@ TEST(ScriptEvents, GotosRunTheTargetFramesActionsAndInitActionsRunOnce) {
     instance.tick(true);
     instance.takeScriptEvents();
     instance.gotoFrame(a, 0, false);  // backward: rebuilt, b kept
-    EXPECT_EQ(describe(instance, instance.takeScriptEvents()), Words{"frame:/a:S"});
+    EXPECT_EQ(describeEvents(instance, instance.takeScriptEvents()), Words{"frame:/a:S"});
     instance.gotoFrame(0);  // main timeline back to frame 0: no second init
-    EXPECT_EQ(describe(instance, instance.takeScriptEvents()), (Words{"frame:_root:A", "frame:_root:B"}));
+    EXPECT_EQ(describeEvents(instance, instance.takeScriptEvents()), (Words{"frame:_root:A", "frame:_root:B"}));
     instance.gotoFrame(a, 0, false);  // already there: nothing runs
     EXPECT_TRUE(instance.takeScriptEvents().empty());
 }
@@ -109,11 +109,11 @@ TEST(ScriptEvents, ScriptMadeClipsQueueTheirEventsAtOnce) {
     MovieInstance instance(movie);
     instance.takeScriptEvents();
     const ObjectHandle made = instance.attachMovie(instance.root(), "thing", "t", 1);
-    EXPECT_EQ(describe(instance, instance.takeScriptEvents()),
+    EXPECT_EQ(describeEvents(instance, instance.takeScriptEvents()),
               (Words{"construct:/t", "initialize:/t", "load:/t", "frame:/t:S"}));
     instance.removeMovieClip(made);
     const auto unload = instance.takeScriptEvents();
-    EXPECT_EQ(describe(instance, unload), Words{"unload:/t"});  // the path outlives the handle
+    EXPECT_EQ(describeEvents(instance, unload), Words{"unload:/t"});  // the path outlives the handle
     EXPECT_EQ(instance.object(unload.at(0).target), nullptr);
 }
 
