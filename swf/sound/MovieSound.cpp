@@ -72,7 +72,7 @@ void MovieSound::playButtonSound(uint16_t buttonId, ButtonSounds::Transition tra
 
 void MovieSound::frameShown(size_t frame) {
     if (paused_ || !stream_.hasStream()) return;
-    if (stream_.driving() && stream_.expectedFrame() == frame) return;
+    if (stream_.follows(frame)) return;
     // Not where the stream thought: a jump, a loop back, or the stream's first frame.
     if (stream_.covers(frame)) {
         stream_.start(frame);

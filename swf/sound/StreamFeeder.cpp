@@ -41,6 +41,8 @@ void StreamFeeder::start(size_t frame) {
     startFrame_ = cursor_ = frame;
     pushed_ = 0;
     taken_ = 0;
+    dry_ = false;
+    lastShown_ = frame;
     // MP3 streams say how many decoded samples come before the frame's own:
     // the head's latency at the very start, the block's seek count elsewhere.
     int64_t seek = 0;
@@ -96,17 +98,23 @@ uint64_t StreamFeeder::markFor(size_t k) const {
 size_t StreamFeeder::takeDueFrames() {
     if (!voice_) return 0;
     const uint64_t heard = mixer_.streamHeard(voice_);
-    const bool allPushed = long(cursor_) > lastBlock_;
     size_t due = 0;
-    while (taken_ < marks()) {
-        const uint64_t mark = markFor(taken_ + 1);
-        // Sound that ends early must not hold the picture back for ever.
-        const bool reached = heard >= mark || (allPushed && heard >= pushed_);
-        if (!reached) break;
+    while (!dry_ && taken_ < marks() && heard >= markFor(taken_ + 1)) {
         ++taken_;
         ++due;
     }
+    // Sound that ends before its frames must not hold the picture back, nor
+    // hurry it through them: the movie's own clock takes over.
+    if (long(cursor_) > lastBlock_ && heard >= pushed_) dry_ = true;
     return due;
+}
+
+bool StreamFeeder::follows(size_t frame) {
+    if (!voice_) return false;
+    bool inStep = (driving() || dry_) && frame == expectedFrame();
+    if (dry_) inStep = inStep || frame == lastShown_ || frame == lastShown_ + 1;
+    if (inStep) lastShown_ = frame;
+    return inStep;
 }
 
 double StreamFeeder::secondsToNextFrame() const {

@@ -3,7 +3,10 @@
 // frame): decodes the blocks a little ahead of the listener into a stream
 // voice, and tells, from what has been heard, how many frames the picture
 // should have moved on. Frames without a block inside the stream are silence
-// of one frame's length, so the clock keeps running through them.
+// of one frame's length, so the clock keeps running through them. Every
+// decoded sample is played once: when the blocks carry less sound than their
+// frames last and the stream runs dry, the picture goes on at the movie's own
+// rate and the run stays silent while the picture moves on in order.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +46,11 @@ public:
     // The frame the picture shows after the frames taken so far.
     size_t expectedFrame() const { return startFrame_ + taken_; }
     // Frames are still due by the stream's clock: the picture follows it.
-    bool driving() const { return voice_ != 0 && taken_ < marks(); }
+    bool driving() const { return voice_ != 0 && !dry_ && taken_ < marks(); }
+    // The picture showing `frame` continues this run: where the stream's clock
+    // put it, or, once the stream ran dry, the next frame after the last one
+    // shown (a jump or a loop back starts the stream again instead).
+    bool follows(size_t frame);
 
 private:
     uint64_t markFor(size_t k) const;  // sound position at which frame start+k is due
@@ -62,6 +69,8 @@ private:
     size_t skip_ = 0;           // frames of decoded sound still to drop (seek samples)
     uint64_t pushed_ = 0;       // frames of sound given to the voice
     size_t taken_ = 0;          // frames the picture has been told to advance
+    bool dry_ = false;          // every block was pushed and every sample heard
+    size_t lastShown_ = 0;      // the frame the picture showed last in this run
     PcmBuffer scratch_;
 };
 

@@ -95,3 +95,27 @@ TEST_F(AudioExport, ExitCodes) {
         EXPECT_EQ(runAudioTool(args), 1);
     }
 }
+
+// The audible length of the export against FFmpeg's own decode of the same
+// file, for an audio-only movie from FFmpeg's SWF muxer whose blocks carry less
+// sound than their frames last (10 frames a second, 1,152 samples a block).
+TEST_F(AudioExport, AudibleLengthMatchesFfmpegsDecode) {
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg not installed";
+    const auto ffmpeg = [](const std::string& args) {
+        return std::system(("ffmpeg -hide_banner -loglevel error -y " + args + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame -ar 44100 -f swf " + path("sine.swf")));
+    ASSERT_TRUE(ffmpeg("-i " + path("sine.swf") + " -ac 1 -ar 44100 -f s16le " + path("ref.raw")));
+    ASSERT_EQ(runAudioTool("--audio " + path("ours.wav") + " " + path("sine.swf")), 0);
+    // Seconds to the last sample above a whisper, in 16-bit samples of `stride` channels.
+    const auto audible = [](const Bytes& b, size_t offset, size_t stride) {
+        size_t last = 0, n = 0;
+        for (size_t i = offset; i + 1 < b.size(); i += 2 * stride, ++n)
+            if (std::abs(int16_t(b[i] | (b[i + 1] << 8))) > 300) last = n + 1;
+        return double(last) / 44100;
+    };
+    const double theirs = audible(read("ref.raw"), 0, 1);
+    const double ours = audible(read("ours.wav"), 44, 2);
+    EXPECT_GT(theirs, 1.9);
+    EXPECT_NEAR(ours, theirs, 0.25);
+}

@@ -153,6 +153,31 @@ TEST_F(FfmpegStream, StopPlayPausesTheStreamAndPlayResumesIt) {
     EXPECT_FALSE(player.mixer()->active());
 }
 
+// FFmpeg writes an audio-only movie at 10 frames a second whose head declares
+// 4,410 samples a block, while each block holds one 1,152-sample MP3 frame: the
+// blocks carry a quarter of their frames' time. Each sample is heard once, back
+// to back, and the picture goes on at its own rate once the sound is used up
+// (no repeats, no rush to the end and round again).
+TEST_F(FfmpegStream, BlocksShorterThanTheirFramesArePlayedOnceEach) {
+    const std::string movie = (dir_ / "audio-only.swf").string();
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame -ar 44100 -f swf '" + movie + "'"));
+    swf::MoviePlayer player;
+    ASSERT_TRUE(player.loadFile(movie).ok());
+    ASSERT_TRUE(player.movie()->timeline.soundStream);
+    ASSERT_EQ(player.movie()->timeline.soundStream->sampleCount, 4410);
+    const size_t frames = player.frameCount();
+    ASSERT_GT(frames, 60u);
+    PulledPlayer run(player);
+    std::vector<int16_t> out;
+    const double seconds = (double(frames) - 1) / 10;  // the timeline once, short of its loop back
+    run.run(uint64_t(seconds * swf::kMixRate), out);
+    const auto ours = channel(out, 0);
+    const auto ref = ffmpegSound(movie);
+    EXPECT_NEAR(double(soundLength(ours)), double(soundLength(ref)), 0.25 * swf::kMixRate);
+    EXPECT_NEAR(pitchHz(ours, swf::kMixRate, 4000, 60000), 440, 1);
+    EXPECT_NEAR(double(player.currentFrame()), double(frames) - 1, 1) << "the picture keeps the movie's rate";
+}
+
 // A clip with a stream of its own (blocks written here, PCM at 44.1 kHz, one
 // frame's worth each) is heard while it plays and falls silent when the main
 // timeline removes it.
