@@ -65,8 +65,7 @@ QPainterPath chainContours(const std::vector<DirectedEdge>& edges, Qt::FillRule 
         return i;
     };
 
-    for (size_t first = 0; first < n; ++first) {
-        if (used[first]) continue;
+    auto walk = [&](size_t first) {
         used[first] = true;
         const Point start = edges[first].from;
         path.moveTo(start.x, start.y);
@@ -81,7 +80,25 @@ QPainterPath chainContours(const std::vector<DirectedEdge>& edges, Qt::FillRule 
             cur = edges[size_t(i)].to;
         }
         path.closeSubpath();
+    };
+    // A chain that does not close (its end a few twips from its start, as
+    // rounding leaves it) is walked from its real start, a point with more
+    // edges leaving than arriving: begun in its middle, it would be cut into
+    // pieces, each closed by its own chord.
+    std::unordered_map<PointKey, int, PointKeyHash> surplus;
+    for (const DirectedEdge& e : edges) {
+        ++surplus[keyOf(e.from)];
+        --surplus[keyOf(e.to)];
     }
+    for (size_t first = 0; first < n; ++first) {
+        if (used[first]) continue;
+        int& more = surplus[keyOf(edges[first].from)];
+        if (more <= 0) continue;
+        --more;
+        walk(first);
+    }
+    for (size_t first = 0; first < n; ++first)
+        if (!used[first]) walk(first);
     return path;
 }
 

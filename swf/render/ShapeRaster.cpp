@@ -84,8 +84,9 @@ std::vector<RasterShape::ClosingEdge> findOpenContours(const ShapeDefinition& sh
                 if (!used[it->second]) return it->second;
             return SIZE_MAX;
         };
-        for (size_t first = 0; first < edges.size(); ++first) {
-            if (used[first]) continue;
+        // Follows unused edges from `first` as far as they go; a chain that ends
+        // away from its start gets a straight edge back.
+        auto walk = [&](size_t first) {
             used[first] = true;
             const Point start = edges[first].from;
             Point cur = edges[first].to;
@@ -96,7 +97,21 @@ std::vector<RasterShape::ClosingEdge> findOpenContours(const ShapeDefinition& sh
                 cur = edges[i].to;
             }
             if (!(keyOf(cur, 0) == keyOf(start, 0))) closing.push_back({cur, start, style - 1});
+        };
+        // Open chains first, each walked from its real start (a point with more
+        // edges leaving than arriving): a walk begun in the middle of a chain
+        // would cut it into pieces, each closed by its own chord (the chords of
+        // a ring's inner curves would fill its hole with a polygon).
+        for (size_t first = 0; first < edges.size(); ++first) {
+            if (used[first]) continue;
+            auto surplus = net.find(keyOf(edges[first].from, style));
+            if (surplus == net.end() || surplus->second <= 0) continue;
+            --surplus->second;
+            walk(first);
         }
+        // What is left closes on itself.
+        for (size_t first = 0; first < edges.size(); ++first)
+            if (!used[first]) walk(first);
     }
     return closing;
 }

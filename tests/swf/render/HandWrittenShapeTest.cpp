@@ -1,7 +1,9 @@
 // Shapes written byte by byte (not by our SwfBuilder), loaded and drawn as the
 // player would: a ring whose hole is drawn with curves carrying the fill on
-// their left (as authoring tools write holes), and a square whose fill style
-// changes in the middle of its contour, with a second style table on top.
+// their left (as authoring tools write holes), a ring of two circles whose
+// contours may miss closing by a few twips, checked against an SVG twin drawn
+// by rsvg-convert, and a square whose fill style changes in the middle of its
+// contour, with a second style table on top.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,14 @@
 #include <cmath>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include "swf/player/MoviePlayer.h"
+#include "swf/render/ShapeGeometry.h"
 
 namespace swf::test {
 namespace {
@@ -279,6 +288,119 @@ TEST(HandWrittenShape, FillStyleChangesInTheMiddleOfAContourAndNewStylesDrawOnTo
     EXPECT_EQ(img.pixel(55, 50) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(img.pixel(10, 50) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(img.pixel(90, 50) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A ring written the way authoring tools write one: the outer circle as eight
+// quadratic curves with fill style 1 on their right; a style change with a
+// move, fill style 0 = 1 and fill style 1 = 0; the inner circle as eight curves
+// in the same direction. Rounding in the tools may leave a contour a few twips
+// short of its start; each such contour closes with one straight edge, not a
+// chord per curve.
+struct RingCase {
+    const char* name;
+    int outerGap, innerGap;  // twips by which the last curve misses the contour's start
+};
+
+struct RingOfCurves {
+    std::vector<uint8_t> shapeTag;
+    QString svg;
+};
+
+RingOfCurves ringOfCurves(const RingCase& c) {
+    constexpr double kCentre = 1000, kOuter = 700, kInner = 350;
+    BitWriter w;
+    w.u16(1);
+    rect(w, 250, 1750, 250, 1750);
+    w.u8(1);  // one fill: solid blue
+    w.u8(0x00);
+    for (uint8_t v : {32, 96, 192, 255}) w.u8(v);
+    w.u8(0);       // no lines
+    w.bits(2, 4);  // fill bits
+    w.bits(0, 4);  // line bits
+    ShapeRecords records(w);
+    QString path;
+    auto circle = [&](double r, int gap, int fill0, int fill1) {
+        auto at = [](double radius, double a) {
+            return std::pair{int32_t(std::lround(kCentre + radius * std::cos(a))),
+                             int32_t(std::lround(kCentre + radius * std::sin(a)))};
+        };
+        const double controlR = r / std::cos(M_PI / 8);
+        auto [x0, y0] = at(r, 0);
+        records.style(fill0, fill1, true, x0, y0);
+        path += QStringLiteral("M %1 %2 ").arg(x0 / 20.0).arg(y0 / 20.0);
+        for (int i = 0; i < 8; ++i) {
+            auto [cx, cy] = at(controlR, (i + 0.5) * M_PI / 4);
+            auto [x, y] = at(r, (i + 1) * M_PI / 4);
+            if (i == 7) {
+                x += gap;
+                y += gap / 2;
+            }
+            records.curve(cx, cy, x, y);
+            path += QStringLiteral("Q %1 %2 %3 %4 ").arg(cx / 20.0).arg(cy / 20.0).arg(x / 20.0).arg(y / 20.0);
+        }
+        path += QStringLiteral("Z ");
+    };
+    circle(kOuter, c.outerGap, -1, 1);
+    circle(kInner, c.innerGap, 1, 0);
+    records.end();
+    RingOfCurves ring;
+    ring.shapeTag = w.bytes();
+    ring.svg = QStringLiteral(
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>"
+                   "<rect width='100' height='100' fill='#ffffff'/><path fill-rule='evenodd' fill='#2060c0' d='") +
+               path + QStringLiteral("'/></svg>");
+    return ring;
+}
+
+// Pixels whose colour differs from the reference's by more than a quarter.
+int pixelsOff(const QImage& a, const QImage& b) {
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 64) ++off;
+        }
+    return off;
+}
+
+TEST(HandWrittenShape, RingOfTwoCirclesMatchesItsSvgTwin) {
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty()) GTEST_SKIP() << "rsvg-convert is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const RingCase& c : {RingCase{"closed", 0, 0}, RingCase{"inner contour short of its start", 0, 6},
+                              RingCase{"outer contour short of its start", 6, 0}, RingCase{"both short", -5, 7}}) {
+        SCOPED_TRACE(c.name);
+        const RingOfCurves ring = ringOfCurves(c);
+        QFile svg(dir.filePath(QStringLiteral("ring.svg")));
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        svg.write(ring.svg.toUtf8());
+        svg.close();
+        const QString png = dir.filePath(QStringLiteral("ring.png"));
+        ASSERT_EQ(QProcess::execute(rsvg, {QStringLiteral("-o"), png, svg.fileName()}), 0);
+        const QImage reference = QImage(png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(reference.size(), QSize(100, 100));
+
+        const std::vector<uint8_t> file = movieWithShape(ring.shapeTag);
+        const QImage ours = draw(file).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(ours.pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);  // the middle of the hole
+        EXPECT_EQ(ours.pixel(50, 36) & 0xFFFFFF, 0xFFFFFFu);  // the hole near its edge, inside the chords
+        // Antialiasing differs at edges only; a notch at a gap is a pixel or two.
+        EXPECT_LE(pixelsOff(ours, reference), 12);
+
+        // The fill's outline used for hit tests holds the ring and not the hole.
+        MoviePlayer player;
+        ASSERT_TRUE(player.loadBytes(file).ok());
+        const auto shape = player.movie()->get<ShapeDefinition>(1);
+        ASSERT_TRUE(shape);
+        const ShapeGeometry geometry = buildShapeGeometry(*shape);
+        ASSERT_EQ(geometry.groups.size(), 1u);
+        ASSERT_EQ(geometry.groups[0].fills.size(), 1u);
+        const QPainterPath& outline = geometry.groups[0].fills[0].path;
+        EXPECT_FALSE(outline.contains(QPointF(1000, 1000)));
+        EXPECT_FALSE(outline.contains(QPointF(1000, 1000 - 330)));
+        EXPECT_TRUE(outline.contains(QPointF(1000, 1000 - 500)));
+    }
 }
 
 }  // namespace
