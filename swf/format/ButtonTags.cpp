@@ -97,7 +97,7 @@ std::shared_ptr<ButtonDefinition> editableButton(DecodeContext& ctx, uint16_t fi
 }
 
 // The length of the SOUNDINFO record at the reader, which it steps over.
-std::span<const uint8_t> readSoundInfo(ByteReader& r) {
+std::span<const uint8_t> readButtonSoundInfo(ByteReader& r) {
     const size_t start = r.position();
     const uint8_t flags = r.u8();
     if (flags & 0x01) r.skip(4);  // in point
@@ -177,7 +177,7 @@ void decodeButtonSoundIntoButton(DecodeContext& ctx, const RawTag& t) {
     for (ButtonSound& s : sounds) {
         s.soundId = r.u16();
         if (s.soundId == 0) continue;  // no sound: no SOUNDINFO either
-        const auto info = readSoundInfo(r);
+        const auto info = readButtonSoundInfo(r);
         s.soundInfo.assign(info.begin(), info.end());
     }
     if (r.error()) {

@@ -6,9 +6,9 @@
 namespace swf::format {
 namespace {
 
-std::vector<uint8_t> copy(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> copyBytes(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
 
-BlendMode blendFromByte(uint8_t b) {
+BlendMode blendModeFromByte(uint8_t b) {
     return b >= 2 && b <= 14 ? static_cast<BlendMode>(b) : BlendMode::Normal;
 }
 
@@ -71,7 +71,7 @@ void decodePlaceObject(DecodeContext& ctx, const RawTag& t, int version, Frame& 
                 ctx.warn("PlaceObject3 fields cut short");
                 tailReadable = false;
             } else {
-                if (f2 & 0x02) p.blendMode = blendFromByte(blend);
+                if (f2 & 0x02) p.blendMode = blendModeFromByte(blend);
                 if (f2 & 0x04) p.cacheAsBitmap = cache != 0;
                 if (f2 & 0x20) p.visible = visible != 0;
                 if (f2 & 0x40) p.opaqueBackground = background;
@@ -79,7 +79,7 @@ void decodePlaceObject(DecodeContext& ctx, const RawTag& t, int version, Frame& 
         }
     }
     if (tailReadable && (f1 & 0x80)) {
-        p.clipActions = copy(r.rest());
+        p.clipActions = copyBytes(r.rest());
         if (!p.clipActions.empty()) ctx.movie().hasActionScript12 = true;
     }
     appendCommand(ctx, frame, std::move(p));
@@ -109,7 +109,7 @@ void decodeFrameLabel(DecodeContext& ctx, const RawTag& t, Frame& frame) {
 
 void decodeDoAction(DecodeContext& ctx, const RawTag& t, Frame& frame) {
     ctx.movie().hasActionScript12 = true;
-    if (ctx.charge(1)) frame.actions.push_back(ActionBlock{copy(t.body), std::nullopt});
+    if (ctx.charge(1)) frame.actions.push_back(ActionBlock{copyBytes(t.body), std::nullopt});
 }
 
 void decodeDoInitAction(DecodeContext& ctx, const RawTag& t, Frame& frame) {
@@ -120,14 +120,14 @@ void decodeDoInitAction(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         ctx.warn("DoInitAction cut short; skipped");
         return;
     }
-    if (ctx.charge(1)) frame.actions.push_back(ActionBlock{copy(r.rest()), sprite});
+    if (ctx.charge(1)) frame.actions.push_back(ActionBlock{copyBytes(r.rest()), sprite});
 }
 
 void decodeStartSound(DecodeContext& ctx, const RawTag& t, Frame& frame) {
     ByteReader r(t.body);
     StartSoundCommand c;
     c.soundId = r.u16();
-    c.soundInfo = copy(r.rest());
+    c.soundInfo = copyBytes(r.rest());
     if (r.error()) {
         ctx.warn("StartSound cut short; skipped");
         return;
@@ -156,7 +156,7 @@ void decodeSoundStreamBlock(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         ctx.warn("second sound stream block in one frame ignored");
         return;
     }
-    frame.soundStreamBlock = copy(t.body);
+    frame.soundStreamBlock = copyBytes(t.body);
 }
 
 }  // namespace swf::format

@@ -28,7 +28,7 @@ namespace {
 // as new definitions every frame).
 constexpr uint64_t kCacheMaxAge = 30;
 // Sprites are dropped when not drawn in the frame of a sweep.
-constexpr uint64_t kSpriteSweepInterval = 10;
+constexpr uint64_t kPainterSpriteSweepInterval = 10;
 
 struct ShapeEntry {
     std::shared_ptr<const ShapeDefinition> keep;  // keeps the key pointer valid
@@ -289,7 +289,7 @@ struct PainterImpl {
     // Every few frames (or when the sprite budget ran out) drops sprites not
     // drawn lately and shapes unused for a while.
     void endFrame() {
-        if (frame % kSpriteSweepInterval != 0 && !spriteBudgetHit) return;
+        if (frame % kPainterSpriteSweepInterval != 0 && !spriteBudgetHit) return;
         spriteBudgetHit = false;
         const bool sweepShapes = frame % kCacheMaxAge == 0;
         for (auto it = shapes.begin(); it != shapes.end();) {

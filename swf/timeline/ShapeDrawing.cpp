@@ -7,7 +7,7 @@
 namespace swf {
 
 namespace {
-constexpr double kTwips = 20;
+constexpr double kPixelTwips = 20;
 
 Rgba rgba(uint32_t rgb, double alpha) {
     const double a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 100.0) : 100.0;
@@ -17,7 +17,7 @@ Rgba rgba(uint32_t rgb, double alpha) {
 // Script numbers can be anything; keep coordinates finite and far from overflow.
 double twips(double pixels) {
     if (!std::isfinite(pixels)) return 0;
-    return std::clamp(pixels, -1e7, 1e7) * kTwips;
+    return std::clamp(pixels, -1e7, 1e7) * kPixelTwips;
 }
 }  // namespace
 
@@ -92,7 +92,7 @@ void ShapeDrawing::lineStyle(std::optional<double> thickness, uint32_t rgb, doub
         return;
     }
     LineStyle line;
-    line.width = static_cast<uint16_t>(std::clamp(*thickness, 0.0, 255.0) * kTwips);
+    line.width = static_cast<uint16_t>(std::clamp(*thickness, 0.0, 255.0) * kPixelTwips);
     line.color = rgba(rgb, alpha);
     styles_.lines.push_back(line);
     line_ = static_cast<uint32_t>(styles_.lines.size());
@@ -137,7 +137,7 @@ std::shared_ptr<const ShapeDefinition> ShapeDrawing::shape() {
     for (const StyledPath& path : shape->paths) {
         double pad = 0;
         if (path.line >= 1 && path.line <= styles_.lines.size())
-            pad = std::max(styles_.lines[path.line - 1].width / 2.0, 1.0 * kTwips / 2);
+            pad = std::max(styles_.lines[path.line - 1].width / 2.0, 1.0 * kPixelTwips / 2);
         for (const Edge& e : path.edges) {
             for (const Point& p : {e.from, e.to, e.curved ? e.control : e.to}) {
                 minX = std::min(minX, p.x - pad);
@@ -157,9 +157,9 @@ std::shared_ptr<const ShapeDefinition> ShapeDrawing::shape() {
 }
 
 Matrix ShapeDrawing::gradientBox(double width, double height, double rotation, double x, double y) {
-    const double sx = width * kTwips / 32768.0, sy = height * kTwips / 32768.0;
+    const double sx = width * kPixelTwips / 32768.0, sy = height * kPixelTwips / 32768.0;
     const double c = std::cos(rotation), s = std::sin(rotation);
-    return {sx * c, sx * s, -sy * s, sy * c, (x + width / 2) * kTwips, (y + height / 2) * kTwips};
+    return {sx * c, sx * s, -sy * s, sy * c, (x + width / 2) * kPixelTwips, (y + height / 2) * kPixelTwips};
 }
 
 }  // namespace swf

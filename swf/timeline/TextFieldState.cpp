@@ -10,7 +10,7 @@ namespace swf {
 
 namespace {
 
-int32_t twips(double pixels) {
+int32_t twipsOf(double pixels) {
     if (!std::isfinite(pixels)) return 0;
     return static_cast<int32_t>(std::lround(std::clamp(pixels, -1e6, 1e6) * 20));
 }
@@ -105,7 +105,7 @@ void TextFieldState::edit(const std::function<void(EditTextDefinition&)>& change
 
 std::shared_ptr<const EditTextDefinition> newTextFieldDefinition(double width, double height) {
     auto d = std::make_shared<EditTextDefinition>();
-    d->bounds = {0, twips(std::max(width, 0.0)), 0, twips(std::max(height, 0.0))};
+    d->bounds = {0, twipsOf(std::max(width, 0.0)), 0, twipsOf(std::max(height, 0.0))};
     d->hasText = true;
     d->hasTextColor = true;
     d->hasLayout = true;
