@@ -5,14 +5,16 @@
 #   make fuzz-long [FUZZ_SECONDS=600]  every fuzzer for longer, before large changes
 #   make fuzz-long FUZZ_TARGETS="fuzz_script fuzz_render"  only those fuzzers (fuzz too)
 #   make bench              build and run the benchmarks (optimised build)
+#   make package            build the Debian package (build-package/quorvi_*.deb) and check it
 BUILD ?= build
 TEST_BUILD ?= build-test
+PACKAGE_BUILD ?= build-package
 MOVIE ?= $(BUILD)/demo.swf
 FUZZ_SECONDS ?= 15
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test fuzz fuzz-long bench clean
+.PHONY: deps configure build run test fuzz fuzz-long bench package clean
 
 deps:
 	./scripts/install-deps
@@ -40,5 +42,8 @@ bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quorvi_bench
 	$(BUILD)/bench/quorvi_bench
 
+package: deps
+	./scripts/check-package "$$(./scripts/make-package $(PACKAGE_BUILD))"
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(PACKAGE_BUILD)
