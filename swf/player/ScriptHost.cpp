@@ -185,8 +185,16 @@ std::vector<const ActionBlock*> ScriptHost::frameActions(ClipHandle clip, uint32
 
 // ---------------------------------------------------------------- dynamic clips
 
+// Only movie clips have a class constructor and a Construct event that would run it.
+bool ScriptHost::constructs(ClipHandle made) const {
+    return made.valid() && constructHook_ && kind(made) == ClipKind::MovieClip;
+}
+
 ClipHandle ScriptHost::duplicate(ClipHandle clip, std::string_view name, int depth) {
-    return toScript(instance_.duplicateMovieClip(toInstance(clip), std::string(name), clampDepth(depth)));
+    const ClipHandle made =
+        toScript(instance_.duplicateMovieClip(toInstance(clip), std::string(name), clampDepth(depth)));
+    if (constructs(made)) constructHook_(made);
+    return made;
 }
 
 bool ScriptHost::remove(ClipHandle clip) { return instance_.removeMovieClip(toInstance(clip)); }
@@ -198,7 +206,7 @@ ClipHandle ScriptHost::createEmptyClip(ClipHandle parent, std::string_view name,
 ClipHandle ScriptHost::attach(ClipHandle parent, std::string_view exportName, std::string_view name, int depth) {
     const ClipHandle made =
         toScript(instance_.attachMovie(toInstance(parent), exportName, std::string(name), clampDepth(depth)));
-    if (made.valid() && attachHook_) attachHook_(made);
+    if (constructs(made)) constructHook_(made);
     return made;
 }
 

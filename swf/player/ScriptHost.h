@@ -32,8 +32,9 @@ public:
     void setTimeMs(double ms) { timeMs_ = ms; }
     // Where loadMovie and its kin go (MovieLoads); without it they are only reported.
     void setMovieRequests(std::function<void(MovieRequest)> sink) { movieRequests_ = std::move(sink); }
-    // Told of every clip attachMovie makes, before the script that asked gets it.
-    void setAttachHook(std::function<void(script::ClipHandle)> hook) { attachHook_ = std::move(hook); }
+    // Told of every clip attachMovie or duplicateMovieClip makes, before the script
+    // that asked gets it: its class constructor runs then.
+    void setConstructHook(std::function<void(script::ClipHandle)> hook) { constructHook_ = std::move(hook); }
 
     static script::ClipHandle toScript(ObjectHandle h) { return {h.slot, h.generation}; }
     static ObjectHandle toInstance(script::ClipHandle h) { return {h.id, h.generation}; }
@@ -141,7 +142,8 @@ private:
     std::string folder_;
     TraceSink sink_;
     std::function<void()> stopAllSounds_;
-    std::function<void(script::ClipHandle)> attachHook_;
+    std::function<void(script::ClipHandle)> constructHook_;
+    bool constructs(script::ClipHandle made) const;
     std::function<void(MovieRequest)> movieRequests_;
     double timeMs_ = 0;
     KeyboardFocus* focus_ = nullptr;

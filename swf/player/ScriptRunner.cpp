@@ -24,7 +24,7 @@ ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Lim
         if (const bool* b = std::get_if<bool>(&v)) return std::string(*b ? "true" : "false");
         return std::nullopt;  // undefined: the field keeps its own text
     });
-    host_.setAttachHook([this](ClipHandle clip) {
+    host_.setConstructHook([this](ClipHandle clip) {
         constructed_.insert(handleKey(clip));
         engine_->clipConstructed(clip);
     });

@@ -92,8 +92,8 @@ private:
     // Parsed once per record: the engine caches decoded code by the address of
     // the bytes, so each list must live as long as the engine.
     std::unordered_map<const std::vector<uint8_t>*, script::ClipEventList> clipEvents_;
-    // Clips attachMovie made whose class constructor already ran (the script
-    // that attached them uses them at once); their Construct event skips it.
+    // Clips attachMovie or duplicateMovieClip made whose class constructor already
+    // ran (the script that made them uses them at once); their Construct event skips it.
     std::unordered_set<uint64_t> constructed_;
     double timeMs_ = 0;
     uint64_t ticks_ = 0;

@@ -126,6 +126,17 @@ bool Vm::setClipMember(ClipObject* clip, String* key, Value v) {
     return false;
 }
 
+void Vm::copyInitObject(Value clip, Object* init) {
+    Value source = Value::object(init);
+    TempRoot keep(*this, source);
+    std::vector<String*> names;
+    enumerate(source, names);
+    for (String* n : names) {
+        Value v = getMember(source, n);
+        setMember(clip, n, v);
+    }
+}
+
 std::vector<ClipObject*> Vm::liveClips() {
     std::vector<ClipObject*> out;
     for (auto& [id, clip] : clips_) if (host_.alive(clip->handle)) out.push_back(clip);

@@ -71,6 +71,15 @@ bool Vm::lookupIn(Object* o, String* k, Value& out) {
     return true;
 }
 
+Object* Vm::builtinPackageNamed(String* key) {
+    if (!builtinPackage || key->text.empty() || key->text.size() > 64) return nullptr;
+    std::string utf8 = swf::script::toUtf8(key->text);
+    // Below SWF 7 names match without case: the root is asked for in its lower-case spelling.
+    if (version_ < 7)
+        for (char& c : utf8) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return packageRoots.accepts(utf8) ? builtinPackage : nullptr;
+}
+
 Value Vm::lookupScope(CallFrame& f, String* k, bool& found) {
     found = true;
     if (k == names_.thisName) return f.thisValue;
@@ -113,6 +122,7 @@ Value Vm::lookupOrdinary(CallFrame& f, String* k, bool& found) {
     }
     if (!f.isFunction && f.target && lookupIn(f.target, k, v)) return v;
     if (lookupIn(global, k, v)) return v;
+    if (Object* package = builtinPackageNamed(k)) return Value::object(package);
     found = false;
     return Value();
 }

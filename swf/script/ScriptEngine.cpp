@@ -1,5 +1,7 @@
 #include "swf/script/ScriptEngine.h"
 
+#include <utility>
+
 #include "swf/script/Conversions.h"
 
 namespace swf::script {
@@ -62,16 +64,26 @@ bool ScriptEngine::callHandler(ClipHandle clip, std::string_view name, std::span
 }
 
 void ScriptEngine::clipConstructed(ClipHandle clip) {
+    // The init object of the attachMovie making this clip, if that is what runs now.
+    Object* init = std::exchange(vm_.pendingClipInit, nullptr);
     guarded([&] {
         Object* o = vm_.clipObject(clip);
         if (!o) return;
+        Value ctor;
         std::string exportName = vm_.host().exportName(clip);
-        if (exportName.empty()) return;
-        auto it = vm_.registeredClasses.find(vm_.atom(fromUtf8(exportName)));
-        if (it == vm_.registeredClasses.end()) return;
-        Value proto = vm_.getMember(it->second, vm_.names().prototype);
-        if (proto.isObject()) o->proto = proto.asObject();
-        vm_.callFromHost(it->second, Value::object(o), {});
+        if (!exportName.empty()) {
+            auto it = vm_.registeredClasses.find(vm_.atom(fromUtf8(exportName)));
+            if (it != vm_.registeredClasses.end()) ctor = it->second;
+        }
+        Vm::TempRoot keep(vm_, ctor);
+        if (ctor.isObject()) {
+            Value proto = vm_.getMember(ctor, vm_.names().prototype);
+            if (proto.isObject()) o->proto = proto.asObject();
+        }
+        // The class is in place first, so its setters take the init values; the
+        // constructor then finds them already set, as it would any placed values.
+        if (init) vm_.copyInitObject(Value::object(o), init);
+        if (ctor.isObject()) vm_.callFromHost(ctor, Value::object(o), {});
     });
 }
 

@@ -70,6 +70,7 @@ Vm::Vm(int swfVersion, DisplayHost& host, Limits limits)
     movieClipProto = newObject(objectProto);
     buttonProto = newObject(objectProto);
     textFieldProto = newObject(objectProto);
+    errorProto = newObject(objectProto);
     registerBuiltins(*this);
     scriptStart_ = std::chrono::steady_clock::now();
     gcStress_ = gcStressFromEnvironment();
@@ -301,6 +302,9 @@ Value Vm::getMember(Value obj, String* key) {
             auto* clip = static_cast<ClipObject*>(o);
             ClipHandle child = host_.childByName(clip->handle, toUtf8(Value::string(key)), version_ >= 7);
             if (child.valid()) return Value::object(clipObject(child));
+        }
+        if (o == global) {
+            if (Object* package = builtinPackageNamed(key)) return Value::object(package);
         }
         // __resolve: the catch-all for missing properties (not for itself).
         if (key != names_.resolve && version_ >= 6) {
@@ -656,9 +660,8 @@ void Vm::fail(std::string message) { throw ScriptAbort{std::move(message)}; }
 void Vm::throwValue(Value v) { throw ScriptThrow{v}; }
 
 void Vm::throwError(std::string_view message) {
-    Object* e = newObject(objectProto);
+    Object* e = newObject(errorProto);
     define(e, "message", str(message), 0);
-    define(e, "name", str("Error"), 0);
     throwValue(Value::object(e));
 }
 
@@ -725,7 +728,8 @@ void Vm::collectNow() {
     const auto started = gcStress_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     Tracer t;
     Object* builtins[] = {global, objectProto, functionProto, arrayProto, stringProto, numberProto,
-                          booleanProto, movieClipProto, buttonProto, textFieldProto};
+                          booleanProto, movieClipProto, buttonProto, textFieldProto, errorProto,
+                          builtinPackage};
     for (Object* o : builtins) t.markPtr(o);
     for (auto& [name, ctor] : registeredClasses) { t.markPtr(name); t.mark(ctor); }
     for (auto& [id, clip] : clips_) if (host_.alive(clip->handle)) t.markPtr(clip);

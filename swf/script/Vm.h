@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "swf/core/ReservedNames.h"
 #include "swf/script/Code.h"
 #include "swf/script/DisplayHost.h"
 #include "swf/script/Heap.h"
@@ -176,8 +177,19 @@ public:
     Object* movieClipProto = nullptr;
     Object* buttonProto = nullptr;
     Object* textFieldProto = nullptr;
+    Object* errorProto = nullptr;
+    // The built-in package root's object (`<root>.filters.BlurFilter` ...), made
+    // once at start; global lookups find it under any name packageRoots accepts.
+    Object* builtinPackage = nullptr;
+    PackageRootNames packageRoots;
     // Object.registerClass: export name -> constructor.
     std::unordered_map<String*, Value> registeredClasses;
+    // The init object of the attachMovie or duplicateMovieClip call whose clip the
+    // host is making: the clip's class constructor runs after its properties are
+    // copied (ScriptEngine::clipConstructed takes it); null otherwise.
+    Object* pendingClipInit = nullptr;
+    // Copies the enumerable properties of `init` onto `clip`, through its setters.
+    void copyInitObject(Value clip, Object* init);
 
     // ---- properties
     Value getMember(Value obj, String* key);
@@ -310,6 +322,8 @@ private:
     // A closure keeps the frame's activation: the heap takes it over from the pool.
     void captureActivation(CallFrame& f);
     bool lookupIn(Object* o, String* key, Value& out);
+    // The built-in package object when `key`, missing from _global, names its root.
+    Object* builtinPackageNamed(String* key);
     Value invoke(FunctionObject* fn, Value self, std::span<const Value> args, Object* home, bool construct);
     // `new` with the unsafe depth given: the interpreter's NewObject holds nothing unrooted.
     Value construct(Value ctor, std::span<const Value> args, bool nested);

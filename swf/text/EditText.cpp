@@ -27,6 +27,16 @@ struct FontFace {
     std::optional<QFont> font;                       // system font (pixel size = twips)
     std::optional<QFontMetricsF> metrics;
     double ascent = 0, descent = 0;
+    // Kerning is a format's choice (TextFormat.kerning, <font kerning="1">), off by
+    // default, and only an embedded font's own pair table gives the adjustments:
+    // fields drawn with system fonts keep plain advances.
+    bool kerning = false;
+
+    // The change to the advance of `left` when `right` follows it, in twips.
+    double kerningBetween(char16_t left, char16_t right, GlyphPathCache& glyphs) const {
+        if (!kerning) return 0;
+        return glyphs.kerning(embedded, uint16_t(left), uint16_t(right)) * glyphScale;
+    }
 
     double advance(char16_t c, GlyphPathCache& glyphs) const {
         if (embedded) {
@@ -48,8 +58,9 @@ constexpr uint32_t kNoIndex = UINT32_MAX;
 struct PlacedChar {
     char16_t ch;
     uint32_t face;
-    double x, advance;
-    uint32_t index;  // in the field's text
+    double x, advance;  // the advance includes `kern`
+    uint32_t index;     // in the field's text
+    double kern = 0;    // kerning with the next character on the line
 };
 
 struct Line {
@@ -137,13 +148,19 @@ public:
                     const char16_t c = field_.password ? u'*' : char16_t(qc.unicode());
                     const double adv = c == u'\t' ? tabAdvance(x, pf) : faces_[face].advance(c, glyphs_) +
                                                                           run.format.letterSpacing;
-                    if (wrap && c != ' ' && !line.chars.empty() && x + adv > line.avail) {
+                    double kern = kerningBefore(line, face, c);
+                    if (wrap && c != ' ' && !line.chars.empty() && x + kern + adv > line.avail) {
                         Line next;
                         startLine(next, false);
                         // Break after the last space, or before this character in a long word.
                         const size_t cut = lastSpace >= 0 ? size_t(lastSpace) + 1 : line.chars.size();
                         next.chars.assign(line.chars.begin() + long(cut), line.chars.end());
                         line.chars.resize(cut);
+                        // A line's last character kerns with nothing.
+                        if (!line.chars.empty()) {
+                            line.chars.back().advance -= line.chars.back().kern;
+                            line.chars.back().kern = 0;
+                        }
                         line.wrapped = true;
                         recomputeMetrics(line, firstFace);
                         finishLine(std::move(line));
@@ -155,6 +172,12 @@ public:
                         }
                         recomputeMetrics(line, face);
                         lastSpace = -1;
+                        kern = kerningBefore(line, face, c);
+                    }
+                    if (kern != 0) {
+                        line.chars.back().advance += kern;
+                        line.chars.back().kern = kern;
+                        x += kern;
                     }
                     includeMetrics(line, face);
                     line.chars.push_back({c, face, x, adv, index});
@@ -301,6 +324,7 @@ private:
             font_->emSquare > 0) {
             f.embedded = font_;
             f.glyphScale = format.size / font_->emSquare;
+            f.kerning = format.kerning && !font_->kerning.empty();
             if (font_->hasLayout && font_->ascent > 0) {
                 f.ascent = font_->ascent * f.glyphScale;
                 f.descent = font_->descent * f.glyphScale;
@@ -327,6 +351,17 @@ private:
         return uint32_t(faces_.size() - 1);
     }
 
+    // The kerning between the line's last character and `c` in `face`: only
+    // between characters set in one embedded font at one size (the pair table
+    // is the font's own), whatever else of their format differs.
+    double kerningBefore(const Line& line, uint32_t face, char16_t c) {
+        if (line.chars.empty() || c == u'\t' || line.chars.back().ch == u'\t') return 0;
+        const FontFace& before = faces_[line.chars.back().face];
+        const FontFace& now = faces_[face];
+        if (before.embedded != now.embedded || before.glyphScale != now.glyphScale) return 0;
+        // The adjustment goes to the first character's advance: its format decides.
+        return before.kerningBetween(line.chars.back().ch, c, glyphs_);
+    }
     void includeMetrics(Line& line, uint32_t face) const {
         line.ascent = std::max(line.ascent, faces_[face].ascent);
         line.descent = std::max(line.descent, faces_[face].descent);

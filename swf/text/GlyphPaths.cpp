@@ -54,4 +54,17 @@ int GlyphPathCache::indexForCode(const std::shared_ptr<const FontDefinition>& fo
     return it == e.codes.end() ? -1 : it->second;
 }
 
+int GlyphPathCache::kerning(const std::shared_ptr<const FontDefinition>& font, uint16_t left, uint16_t right) {
+    if (!font || font->kerning.empty()) return 0;
+    FontEntry& e = entry(font);
+    if (!e.kerningBuilt) {
+        // A pair listed twice keeps its first adjustment.
+        for (const KerningPair& k : font->kerning)
+            e.kerning.try_emplace(uint32_t(k.left) << 16 | k.right, k.adjustment);
+        e.kerningBuilt = true;
+    }
+    auto it = e.kerning.find(uint32_t(left) << 16 | right);
+    return it == e.kerning.end() ? 0 : it->second;
+}
+
 }  // namespace swf

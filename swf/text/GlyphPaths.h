@@ -22,6 +22,8 @@ public:
     const QPainterPath* path(const std::shared_ptr<const FontDefinition>& font, uint32_t index);
     // Glyph index for a character code, or -1.
     int indexForCode(const std::shared_ptr<const FontDefinition>& font, uint16_t code);
+    // The font's kerning adjustment (glyph units) between two character codes; 0 for no pair.
+    int kerning(const std::shared_ptr<const FontDefinition>& font, uint16_t left, uint16_t right);
     void clear() { fonts_.clear(); }
 
 private:
@@ -30,6 +32,8 @@ private:
         std::vector<std::optional<QPainterPath>> paths;
         std::unordered_map<uint16_t, int> codes;
         bool codesBuilt = false;
+        std::unordered_map<uint32_t, int16_t> kerning;  // left << 16 | right
+        bool kerningBuilt = false;
     };
     FontEntry& entry(const std::shared_ptr<const FontDefinition>& font);
 

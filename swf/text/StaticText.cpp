@@ -30,6 +30,8 @@ void forEachGlyph(const TextDefinition& text, const Movie* movie, GlyphPathCache
                 if (const QPainterPath* path = glyphs.path(font, g.index); path && !path->isEmpty())
                     fn(*path, QTransform(scale, 0, 0, scale, x, y) * textToDevice, color);
             }
+            // Each glyph record carries its own advance, with any kerning already
+            // in it: the font's pair table is not applied again here.
             x += g.advance;
         }
     }

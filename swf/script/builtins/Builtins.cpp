@@ -9,6 +9,7 @@ void registerBuiltins(Vm& vm) {
     registerStringClass(vm);
     registerNumberClass(vm);
     registerBooleanClass(vm);
+    registerErrorClass(vm);
     registerMathClass(vm);
     registerMovieClipClass(vm);
     registerTextFieldClass(vm);
@@ -30,6 +31,7 @@ void registerBuiltins(Vm& vm) {
     registerFilterClasses(vm);
     registerClipDisplayProperties(vm);  // after MovieClip
     registerGlobalFunctions(vm);
+    registerBuiltinPackages(vm);
 }
 
 double argNumber(Vm& vm, std::span<const Value> args, size_t i, double fallback) {

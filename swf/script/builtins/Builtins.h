@@ -38,6 +38,9 @@ void registerSystemClass(Vm& vm);
 void registerSoundClass(Vm& vm);
 void registerFilterClasses(Vm& vm);
 void registerClipDisplayProperties(Vm& vm);
+void registerErrorClass(Vm& vm);
+// After every class: fills the built-in package root with the global constructors.
+void registerBuiltinPackages(Vm& vm);
 
 // Reads name=value pairs (URL-encoded) from a file next to the movie into `target`.
 void loadVariablesInto(Vm& vm, Value target, std::string_view url);

@@ -1,6 +1,7 @@
 // MovieClip (and Button) methods: each one a call on the display host.
 
 #include <cmath>
+#include <utility>
 
 #include "swf/script/Conversions.h"
 #include "swf/script/builtins/Builtins.h"
@@ -59,24 +60,43 @@ Value createEmptyMovieClip(Vm& vm, Value self, std::span<const Value> args) {
     return clipValue(vm, vm.host().createEmptyClip(h, textArg(vm, args, 0), depthArg(vm, args, 1)));
 }
 
+// Makes a clip through `make` with `init` (an object or not) as the pending init
+// object: a host that runs the clip's class constructor at once copies the init
+// object's properties just before it, so the constructor sees them. A host that
+// constructs nothing leaves them to be copied here.
+template <class Make>
+Value makeClipWithInit(Vm& vm, Value init, Make&& make) {
+    Object* const initObject = thisObject(init);
+    struct Pending {
+        Vm& vm;
+        Object* saved;
+        ~Pending() { vm.pendingClipInit = saved; }
+    } pending{vm, std::exchange(vm.pendingClipInit, initObject)};
+    const ClipHandle made = make();
+    Object* const notCopied = vm.pendingClipInit;
+    vm.pendingClipInit = pending.saved;
+    Value v = clipValue(vm, made);
+    if (notCopied && v.isObject()) {
+        Vm::TempRoot keep(vm, v);
+        vm.copyInitObject(v, notCopied);
+    }
+    return v;
+}
+
 Value attachMovie(Vm& vm, Value self, std::span<const Value> args) {
     ClipHandle h = clipOf(self);
     if (!h.valid() || args.size() < 3) return Value();
-    ClipHandle made = vm.host().attach(h, textArg(vm, args, 0), textArg(vm, args, 1), depthArg(vm, args, 2));
-    Value v = clipValue(vm, made);
-    if (Object* init = thisObject(arg(args, 3)); init && v.isObject()) {
-        Vm::TempRoot keep(vm, v);
-        std::vector<String*> names;
-        vm.enumerate(arg(args, 3), names);
-        for (String* n : names) vm.setMember(v, n, vm.getMember(Value::object(init), n));
-    }
-    return v;
+    return makeClipWithInit(vm, arg(args, 3), [&] {
+        return vm.host().attach(h, textArg(vm, args, 0), textArg(vm, args, 1), depthArg(vm, args, 2));
+    });
 }
 
 Value duplicateMovieClip(Vm& vm, Value self, std::span<const Value> args) {
     ClipHandle h = clipOf(self);
     if (!h.valid() || args.size() < 2) return Value();
-    return clipValue(vm, vm.host().duplicate(h, textArg(vm, args, 0), depthArg(vm, args, 1)));
+    return makeClipWithInit(vm, arg(args, 2), [&] {
+        return vm.host().duplicate(h, textArg(vm, args, 0), depthArg(vm, args, 1));
+    });
 }
 
 Value removeMovieClip(Vm& vm, Value self, std::span<const Value>) {

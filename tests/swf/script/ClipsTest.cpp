@@ -63,6 +63,24 @@ TEST(ScriptClips, DynamicClipsDrawingAndDeadHandles) {
     EXPECT_EQ(r.run(a), (Lines{"3", "box", "undefined", "undefined"}));
 }
 
+// A host that runs no class constructor while it makes the clip: the init
+// object's properties are copied once the clip is there.
+TEST(ScriptClips, InitObjectsOfAttachAndDuplicateReachTheNewClip) {
+    ScriptRun r(8);
+    r.host.addClip(r.host.rootHandle(), "orig");
+    ActionAssembler a(8);
+    // _root.attachMovie("sym", "att", 4, {tag: "a"}); trace(att.tag);
+    a.push("tag", "a", 1).op(ActionOp::InitObject).push(4, "att", "sym", 4, "_root").getVariable();
+    a.push("attachMovie").callMethod().op(ActionOp::Pop);
+    a.push("att").getVariable().push("tag").getMember().trace();
+    // orig.duplicateMovieClip("dup", 5, {tag: "d"}); trace(dup.tag); trace(orig.tag);
+    a.push("tag", "d", 1).op(ActionOp::InitObject).push(5, "dup", 3, "orig").getVariable();
+    a.push("duplicateMovieClip").callMethod().op(ActionOp::Pop);
+    a.push("dup").getVariable().push("tag").getMember().trace();
+    a.push("orig").getVariable().push("tag").getMember().trace();
+    EXPECT_EQ(r.run(a), (Lines{"a", "d", "undefined"}));
+}
+
 TEST(ScriptClips, DrawingCallsReachTheHost) {
     ScriptRun r(8);
     ClipHandle c = r.host.addClip(r.host.rootHandle(), "c");
