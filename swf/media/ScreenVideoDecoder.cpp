@@ -51,7 +51,8 @@ bool unpackHybrid(std::span<const uint8_t> bytes, const ScreenVideoPalette& pale
 
 }  // namespace
 
-ScreenVideoDecoder::ScreenVideoDecoder(bool version2) : version2_(version2), palette_(defaultScreenVideoPalette()) {}
+ScreenVideoDecoder::ScreenVideoDecoder(bool version2, QSize keep)
+    : version2_(version2), keep_(keep), palette_(defaultScreenVideoPalette()) {}
 
 int ScreenVideoDecoder::decode(std::span<const uint8_t> data, bool keyFrame) {
     format::ScreenVideoPacket packet(data, version2_);
@@ -59,14 +60,17 @@ int ScreenVideoDecoder::decode(std::span<const uint8_t> data, bool keyFrame) {
     const ScreenVideoHeader& header = packet.header();
     if (header.hasKeyImage) return -1;
     const QSize size(int(header.width), int(header.height));
-    if (picture_.isNull() || picture_.size() != size) {
+    if (picture_.isNull() || codedSize_ != size) {
         // Only a key frame can start a picture of a new size: the blocks a later
         // picture leaves out would otherwise come from nowhere.
         if (!picture_.isNull() && !keyFrame) return -1;
-        QImage fresh(size, QImage::Format_RGB32);
+        const int keptWidth = keep_.width() > 0 ? std::min(keep_.width(), size.width()) : size.width();
+        const int keptHeight = keep_.height() > 0 ? std::min(keep_.height(), size.height()) : size.height();
+        QImage fresh(keptWidth, keptHeight, QImage::Format_RGB32);
         if (fresh.isNull()) return -1;
         fresh.fill(kBlack);
         picture_ = std::move(fresh);
+        codedSize_ = size;
         keyBlocks_.clear();
     }
     // Palette entries given by a picture hold for the pictures after it too.
@@ -126,11 +130,15 @@ std::vector<uint8_t> ScreenVideoDecoder::decodeBlock(const ScreenVideoHeader& he
             pixels[i] = qRgb(inflated[i * 3 + 2], inflated[i * 3 + 1], inflated[i * 3]);
     }
     // Row k of the block's data is row bottom + firstRow + k counted from the
-    // picture's bottom edge.
+    // picture's bottom edge; only what lies inside the kept part is drawn.
+    const int keptWidth = picture_.width(), keptHeight = picture_.height();
+    if (int(area.x) >= keptWidth) return inflated;
+    const size_t drawn = std::min<size_t>(area.width, size_t(keptWidth) - area.x);
     for (uint32_t k = 0; k < rows; ++k) {
         const int y = int(header.height) - 1 - int(area.bottom + firstRow + k);
+        if (y >= keptHeight) continue;
         auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(y)) + area.x;
-        std::copy_n(pixels.begin() + ptrdiff_t(size_t(k) * area.width), area.width, line);
+        std::copy_n(pixels.begin() + ptrdiff_t(size_t(k) * area.width), drawn, line);
     }
     return inflated;
 }

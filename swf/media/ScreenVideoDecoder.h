@@ -29,7 +29,12 @@ namespace swf::media {
 
 class ScreenVideoDecoder {
 public:
-    explicit ScreenVideoDecoder(bool version2);
+    // `keep` bounds the part of the picture kept, from its top-left corner
+    // (a side of 0: the whole side). Blocks outside it are still decoded
+    // (key frames keep their bytes) but not drawn, so a stream that shows a
+    // small area costs no more memory than that area, whatever size its
+    // pictures claim.
+    explicit ScreenVideoDecoder(bool version2, QSize keep = {});
 
     // Paints one coded picture over the picture so far; returns the number of
     // blocks it changed, or -1 when the picture could not be used at all (bad
@@ -38,8 +43,11 @@ public:
     // picture starts black), and its blocks are what later primed blocks use.
     int decode(std::span<const uint8_t> data, bool keyFrame);
 
-    // Opaque pixels (Format_RGB32) of the coded size; null before the first usable picture.
+    // Opaque pixels (Format_RGB32): the coded picture, cut to `keep`; null
+    // before the first usable picture.
     const QImage& picture() const { return picture_; }
+    // The size the pictures are coded at (0x0 before the first usable one).
+    QSize codedSize() const { return codedSize_; }
 
 private:
     // The inflated bytes of a decoded block (empty when it was left as it was).
@@ -48,6 +56,8 @@ private:
                                            const format::ScreenVideoBlock& block) const;
 
     bool version2_;
+    QSize keep_;
+    QSize codedSize_;
     QImage picture_;
     ScreenVideoPalette palette_;
     // Per block, the inflated bytes of the last key frame, and the block size they were cut with.

@@ -63,7 +63,9 @@ struct VideoDecoder::Impl {
 
     void open() {
         if (isScreenVideo(video->codec)) {
-            screen = std::make_unique<media::ScreenVideoDecoder>(video->codec == VideoCodec::ScreenVideo2);
+            // Only the declared area is ever shown: the decoder keeps no more of the picture.
+            const QSize shown(std::min<int>(video->width, kMaxSide), std::min<int>(video->height, kMaxSide));
+            screen = std::make_unique<media::ScreenVideoDecoder>(video->codec == VideoCodec::ScreenVideo2, shown);
             return;
         }
         const AVCodecID id = codecFor(video->codec);
@@ -150,7 +152,7 @@ struct VideoDecoder::Impl {
     // transparent pixels where the coded picture does not reach (rather than
     // stretched by the renderer), at most kMaxSide a side.
     void convertScreen() {
-        const QImage& coded = screen->picture();
+        const QImage& coded = screen->picture();  // already cut to the declared size
         if (coded.isNull()) {
             image = QImage();
             return;

@@ -80,6 +80,26 @@ TEST(ScreenVideoDecoder, KeyFrameBlocksFillThePictureBottomUpWithCutEdgeBlocks) 
     }
 }
 
+// A decoder that keeps only part of the picture holds the top-left of the
+// whole picture, and keeps its size, not the coded one, in memory.
+TEST(ScreenVideoDecoder, KeptPartIsTheTopLeftOfTheWholePicture) {
+    Picture whole{40, 20, {}};
+    for (int i = 0; i < 40 * 20; ++i) whole.rgb.push_back(uint32_t(i) * 0x030507u & 0xFFFFFFu);
+    const Bytes packet = encode(whole, true, 16, 16);
+    const struct {
+        QSize keep, kept;
+    } cases[] = {{{20, 10}, {20, 10}}, {{0, 10}, {40, 10}}, {{17, 0}, {17, 20}}, {{50, 30}, {40, 20}}, {{1, 1}, {1, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep.width()) + "x" + std::to_string(c.keep.height()));
+        swf::media::ScreenVideoDecoder decoder(true, c.keep);
+        EXPECT_EQ(decoder.decode(packet, true), 6);
+        EXPECT_EQ(decoder.codedSize(), QSize(40, 20));
+        ASSERT_EQ(decoder.picture().size(), c.kept);
+        for (int y = 0; y < c.kept.height(); ++y)
+            for (int x = 0; x < c.kept.width(); ++x) ASSERT_EQ(decoder.picture().pixel(x, y), svOpaque(whole.at(x, y)));
+    }
+}
+
 // An inter frame writes only some blocks; the empty ones keep the pixels of the picture before.
 TEST(ScreenVideoDecoder, EmptyBlocksOfAnInterFrameKeepThePictureBefore) {
     for (const bool version2 : {false, true}) {
