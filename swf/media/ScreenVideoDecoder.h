@@ -37,7 +37,7 @@ public:
     explicit ScreenVideoDecoder(bool version2, QSize keep = {});
 
     // Paints one coded picture over the picture so far; returns the number of
-    // blocks it changed, or -1 when the picture could not be used at all (bad
+    // blocks it decoded, or -1 when the picture could not be used at all (bad
     // header, I-frame image, or a size unlike the picture's in a picture that
     // is not a key frame). A key frame may change the picture's size (the new
     // picture starts black), and its blocks are what later primed blocks use.
