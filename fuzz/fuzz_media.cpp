@@ -6,7 +6,9 @@
 //      sound stream fed and mixed, and every video stream's pictures decoded.
 //   1  byte 1 is a sound format byte and the rest one coded sound (bit 1 of
 //      byte 0 clear), or byte 1 picks a video codec and the rest is cut into
-//      three pictures of a small stream (bit 1 set).
+//      three pictures of a small stream (bit 1 set). Codecs 3 and 6 (screen
+//      video) go to our own decoder, the others to libavcodec; later pictures
+//      are key frames when their bytes say so, as when a movie is loaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "swf/format/MovieLoader.h"
 #include "swf/format/SoundTags.h"
+#include "swf/format/VideoTags.h"
 #include "swf/media/VideoDecoder.h"
 #include "swf/sound/Mixer.h"
 #include "swf/sound/SoundDecoder.h"
@@ -77,9 +80,9 @@ void decodeVideo(uint8_t codecByte, const uint8_t* data, size_t size) {
     for (uint16_t i = 0; i < 3; ++i) {
         swf::VideoFrameData frame;
         frame.number = i;
-        frame.keyFrame = i == 0;
         const size_t from = i * third, to = i == 2 ? size : from + third;
         frame.data.assign(data + from, data + to);
+        frame.keyFrame = i == 0 || swf::format::isVideoKeyFrame(video->codec, frame.data);
         video->frames.push_back(std::move(frame));
     }
     swf::VideoDecoder decoder(video);

@@ -4,49 +4,13 @@
 #include <memory>
 
 #include "swf/format/ByteReader.h"
+#include "swf/format/ScreenVideoPacket.h"
 
 namespace swf::format {
 
 namespace {
 // A movie's coded video may not exceed this in total; later frames are dropped.
 constexpr uint64_t kMaxVideoBytes = 512ull * 1024 * 1024;
-}  // namespace
-
-namespace {
-
-// A screen video picture stands alone when it carries every block, and (in
-// version 2) none of them is a difference against, or primed from, the
-// picture before.
-bool isScreenVideoKeyFrame(bool version2, std::span<const uint8_t> data) {
-    ByteReader r(data);
-    const uint32_t blockWidth = (r.ub(4) + 1) * 16;
-    const uint32_t width = r.ub(12);
-    const uint32_t blockHeight = (r.ub(4) + 1) * 16;
-    const uint32_t height = r.ub(12);
-    if (r.error() || width == 0 || height == 0) return false;
-    if (version2) {
-        r.ub(6);
-        if (r.ub(1) || r.ub(1)) return false;  // I-frame image or palette: not decoded as a key frame here
-    }
-    const uint64_t blocks = uint64_t((width + blockWidth - 1) / blockWidth) * ((height + blockHeight - 1) / blockHeight);
-    for (uint64_t i = 0; i < blocks; ++i) {
-        const uint32_t size = r.ub(16);
-        if (r.error() || size == 0) return false;
-        if (version2) {
-            r.ub(3);
-            r.ub(2);  // colour depth
-            const bool hasDiff = r.ub(1);
-            r.ub(1);  // primed from this picture's own blocks
-            const bool primePrevious = r.ub(1);
-            if (hasDiff || primePrevious) return false;
-            r.skip(size - 1);
-        } else {
-            r.skip(size);
-        }
-    }
-    return !r.error();
-}
-
 }  // namespace
 
 bool isVideoKeyFrame(VideoCodec codec, std::span<const uint8_t> data) {
@@ -70,7 +34,7 @@ bool isVideoKeyFrame(VideoCodec codec, std::span<const uint8_t> data) {
         return data.size() > 3 && !(data[3] & 0x80);
     case VideoCodec::ScreenVideo:
     case VideoCodec::ScreenVideo2:
-        return isScreenVideoKeyFrame(codec == VideoCodec::ScreenVideo2, data);
+        return isScreenVideoKeyFrame(data, codec == VideoCodec::ScreenVideo2);
     }
     return false;
 }

@@ -7,7 +7,8 @@
 
 namespace swf::media {
 
-std::vector<uint8_t> inflateCapped(std::span<const uint8_t> compressed, size_t maxOutput)
+std::vector<uint8_t> inflateCapped(std::span<const uint8_t> compressed, size_t maxOutput,
+                                   std::span<const uint8_t> dictionary)
 {
     std::vector<uint8_t> out;
     if (compressed.empty() || maxOutput == 0)
@@ -39,6 +40,13 @@ std::vector<uint8_t> inflateCapped(std::span<const uint8_t> compressed, size_t m
         zs.avail_out = static_cast<uInt>(room);
         const int rc = inflate(&zs, Z_NO_FLUSH);
         produced += room - zs.avail_out;
+        if (rc == Z_NEED_DICT) {
+            // zlib checks the dictionary against the checksum the stream names.
+            if (dictionary.empty() || dictionary.size() > UINT_MAX ||
+                inflateSetDictionary(&zs, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK)
+                break;
+            continue;
+        }
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
             break;
         // Output room left over with all input consumed: the stream is cut short.

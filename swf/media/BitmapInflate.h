@@ -1,6 +1,6 @@
 #pragma once
-// zlib inflation with a hard output cap, shared by the lossless bitmap and
-// JPEG alpha-plane decoders.
+// zlib inflation with a hard output cap, shared by the lossless bitmap, JPEG
+// alpha-plane and screen video decoders.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,9 @@ namespace swf::media {
 // Memory grows with the bytes actually produced, not with `maxOutput`, so a
 // tiny stream claiming a huge image costs nothing. The trailing checksum is not
 // required: decoding stops as soon as the cap is reached.
-std::vector<uint8_t> inflateCapped(std::span<const uint8_t> compressed, size_t maxOutput);
+// A stream that asks for a preset dictionary gets `dictionary`; without one
+// (empty), or when it is not the one the stream names, nothing is produced.
+std::vector<uint8_t> inflateCapped(std::span<const uint8_t> compressed, size_t maxOutput,
+                                   std::span<const uint8_t> dictionary = {});
 
 }  // namespace swf::media

@@ -1,6 +1,9 @@
 #include "swf/media/VideoDecoder.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "swf/media/ScreenVideoDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,16 +16,19 @@ namespace swf {
 
 namespace {
 
+// The libavcodec decoder of a codec; none for screen video, which has its own.
 AVCodecID codecFor(VideoCodec c) {
     switch (c) {
     case VideoCodec::SorensonH263: return AV_CODEC_ID_FLV1;
-    case VideoCodec::ScreenVideo: return AV_CODEC_ID_FLASHSV;
     case VideoCodec::Vp6: return AV_CODEC_ID_VP6F;
     case VideoCodec::Vp6Alpha: return AV_CODEC_ID_VP6A;
-    case VideoCodec::ScreenVideo2: return AV_CODEC_ID_FLASHSV2;
+    case VideoCodec::ScreenVideo:
+    case VideoCodec::ScreenVideo2: return AV_CODEC_ID_NONE;
     }
     return AV_CODEC_ID_NONE;
 }
+
+bool isScreenVideo(VideoCodec c) { return c == VideoCodec::ScreenVideo || c == VideoCodec::ScreenVideo2; }
 
 // Pictures larger than this are not decoded (hostile sizes).
 constexpr int kMaxSide = 4096;
@@ -39,6 +45,7 @@ constexpr int kMinRowAlign = 64;
 
 struct VideoDecoder::Impl {
     std::shared_ptr<const VideoStreamDefinition> video;
+    std::unique_ptr<media::ScreenVideoDecoder> screen;  // screen video, in place of libavcodec
     const AVCodec* codec = nullptr;
     AVCodecContext* ctx = nullptr;
     AVPacket* packet = nullptr;
@@ -52,7 +59,15 @@ struct VideoDecoder::Impl {
     explicit Impl(std::shared_ptr<const VideoStreamDefinition> v) : video(std::move(v)) { open(); }
     ~Impl() { close(); }
 
+    bool opened() const { return ctx || screen; }
+
     void open() {
+        if (isScreenVideo(video->codec)) {
+            // Only the declared area is ever shown: the decoder keeps no more of the picture.
+            const QSize shown(std::min<int>(video->width, kMaxSide), std::min<int>(video->height, kMaxSide));
+            screen = std::make_unique<media::ScreenVideoDecoder>(video->codec == VideoCodec::ScreenVideo2, shown);
+            return;
+        }
         const AVCodecID id = codecFor(video->codec);
         codec = avcodec_find_decoder(id);
         if (!codec) return;
@@ -61,19 +76,15 @@ struct VideoDecoder::Impl {
         frame = av_frame_alloc();
         bgra = av_frame_alloc();
         if (!ctx || !packet || !frame || !bgra) return close();
-        // Screen video takes its size from its first picture and refuses any
-        // other size after that: a declared size unlike the coded one would
-        // stop every picture. The declared size is applied in convert().
-        if (video->codec != VideoCodec::ScreenVideo && video->codec != VideoCodec::ScreenVideo2) {
-            ctx->width = video->width;
-            ctx->height = video->height;
-        }
+        ctx->width = video->width;
+        ctx->height = video->height;
         // Deblocking 1 turns the codec's loop filter off; 0 leaves it to the stream.
         if (video->deblocking == 1) ctx->skip_loop_filter = AVDISCARD_ALL;
         if (avcodec_open2(ctx, codec, nullptr) < 0) close();
     }
 
     void close() {
+        screen.reset();
         avcodec_free_context(&ctx);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -92,9 +103,12 @@ struct VideoDecoder::Impl {
     void decodeOne(long index) {
         const auto& data = video->frames[size_t(index)].data;
         ++decodes;
+        if (screen) {
+            screen->decode(data, video->frames[size_t(index)].keyFrame);
+            return;
+        }
         if (data.empty() || data.size() > INT32_MAX / 2 || av_new_packet(packet, int(data.size())) < 0) return;
         std::copy(data.begin(), data.end(), packet->data);
-        // Screen video 2 keeps the last key frame as the reference of later blocks.
         if (video->frames[size_t(index)].keyFrame) packet->flags |= AV_PKT_FLAG_KEY;
         const int sent = avcodec_send_packet(ctx, packet);
         av_packet_unref(packet);
@@ -134,8 +148,32 @@ struct VideoDecoder::Impl {
         image = rows.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
+    // The screen video picture at the declared size: cut to it, or padded with
+    // transparent pixels where the coded picture does not reach (rather than
+    // stretched by the renderer), at most kMaxSide a side.
+    void convertScreen() {
+        const QImage& coded = screen->picture();  // already cut to the declared size
+        if (coded.isNull()) {
+            image = QImage();
+            return;
+        }
+        const int outW = std::min<int>(video->width ? video->width : coded.width(), kMaxSide);
+        const int outH = std::min<int>(video->height ? video->height : coded.height(), kMaxSide);
+        if (coded.size() == QSize(outW, outH)) {
+            image = coded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return;
+        }
+        QImage out(outW, outH, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull()) return;
+        out.fill(Qt::transparent);
+        const int w = std::min(outW, coded.width()), h = std::min(outH, coded.height());
+        // Opaque RGB32 pixels are already premultiplied ARGB32.
+        for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), coded.constScanLine(y), size_t(w) * 4);
+        image = std::move(out);
+    }
+
     QImage frameAt(uint32_t number) {
-        if (!ctx) return {};
+        if (!opened()) return {};
         const long target = video->indexFor(number);
         if (target < 0) return {};
         if (target == decodedIndex) return image;
@@ -145,11 +183,12 @@ struct VideoDecoder::Impl {
         while (key > 0 && !video->frames[size_t(key)].keyFrame) --key;
         if (target < decodedIndex || decodedIndex < 0 || key > decodedIndex) {
             if (decodedIndex >= 0 || key > 0) restart();
-            if (!ctx) return {};
+            if (!opened()) return {};
             from = key;
         }
         from = std::max(from, target - kMaxCatchUp);
         for (long i = from; i <= target; ++i) decodeOne(i);
+        if (screen) convertScreen();
         decodedIndex = target;
         return image;
     }
@@ -158,7 +197,7 @@ struct VideoDecoder::Impl {
 VideoDecoder::VideoDecoder(std::shared_ptr<const VideoStreamDefinition> video)
     : impl_(std::make_unique<Impl>(std::move(video))) {}
 VideoDecoder::~VideoDecoder() = default;
-bool VideoDecoder::ok() const { return impl_->ctx != nullptr; }
+bool VideoDecoder::ok() const { return impl_->opened(); }
 QImage VideoDecoder::frameAt(uint32_t number) { return impl_->frameAt(number); }
 uint64_t VideoDecoder::decodedCount() const { return impl_->decodes; }
 const VideoStreamDefinition& VideoDecoder::definition() const { return *impl_->video; }

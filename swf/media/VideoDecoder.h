@@ -1,8 +1,8 @@
 #pragma once
-// Decodes the pictures of one embedded video stream with libavcodec, in
-// order; a jump back (or far ahead) decodes again from the last key frame
-// before the target. The picture comes out as a premultiplied ARGB image of
-// the stream's declared size.
+// Decodes the pictures of one embedded video stream, in order: screen video
+// with our own decoder, the other codecs with libavcodec. A jump back (or far
+// ahead) decodes again from the last key frame before the target. The picture
+// comes out as a premultiplied ARGB image of the stream's declared size.
 
 #include <QImage>
 #include <cstdint>

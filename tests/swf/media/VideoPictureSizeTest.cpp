@@ -5,9 +5,10 @@
 // (AddressSanitizer, or the allocator at a later free, catches it, often
 // only after other pictures ran). Each picture must also be the top-left part
 // of FFmpeg's own decode of the same packet, for each pixel layout a decoder
-// hands over: planar YUV (H.263), YUV with an alpha plane (VP6 with alpha)
-// and packed BGR (Screen video, which also must not refuse pictures whose
-// coded size differs from the declared one).
+// hands over: planar YUV (H.263), YUV with an alpha plane (VP6 with alpha);
+// and of the picture itself for screen video (our own decoder, packed BGR),
+// which also must not refuse pictures whose coded size differs from the
+// declared one.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -20,6 +21,7 @@
 
 #include "swf/media/VideoDecoder.h"
 #include "tests/support/SwfBuilderSound.h"
+#include "tests/swf/media/ScreenVideoPackets.h"
 #include "tests/swf/media/Vp6Packets.h"
 
 using namespace swftest;
@@ -96,6 +98,21 @@ protected:
         return s;
     }
 
+    // The same ramp as encoded(), written as a screen video key frame of 16x16
+    // blocks (so edge blocks of one pixel column and row); the ramp is its reference.
+    Source screenVideo() {
+        Source s{"Screen video", swf::VideoCodec::ScreenVideo, {}, kMaxDeclared, kMaxDeclared, {}, 0};
+        screenvideo::Picture ramp{kMaxDeclared, kMaxDeclared, {}};
+        for (int y = 0; y < kMaxDeclared; ++y)
+            for (int x = 0; x < kMaxDeclared; ++x) {
+                const uint8_t r = uint8_t(40 + 8 * x), g = uint8_t(40 + 8 * y), b = uint8_t(200 - 4 * x - 4 * y);
+                ramp.rgb.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+                s.rgba.insert(s.rgba.end(), {r, g, b, 255});
+            }
+        s.packet = screenvideo::encode(ramp, false, 16, 16);
+        return s;
+    }
+
     // A 32x32 key frame with an alpha picture, by hand (no encoder ships for
     // it). Its patterned bytes decode to noise, where chroma taken one pixel
     // over changes a colour entirely: only its size and buffer are checked.
@@ -118,7 +135,7 @@ TEST_F(VideoPictureSizes, EverySmallDeclaredSizeConvertsInsideItsBufferAndShowsT
     const Source sources[] = {
         // FFmpeg's command line takes chroma for its reference differently.
         encoded("H.263", "flv1", swf::VideoCodec::SorensonH263, 48),
-        encoded("Screen video", "flashsv", swf::VideoCodec::ScreenVideo, 0),
+        screenVideo(),
         vp6WithAlpha(),
     };
     for (const Source& source : sources) {

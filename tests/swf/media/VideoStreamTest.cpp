@@ -1,9 +1,11 @@
-// Embedded video: pictures drawn by the player against FFmpeg's own decode
-// of the same file (SWF written by FFmpeg's muxer, or Screen video packets
-// FFmpeg encoded), in order and after jumps.
+// Embedded video: pictures drawn by the player in order and after jumps,
+// against FFmpeg's own decode of the same file (H.263 in SWF written by
+// FFmpeg's muxer), or against the very pictures screen video packets written
+// here code.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "swf/player/MoviePlayer.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/SwfBuilderSound.h"
+#include "tests/swf/media/ScreenVideoPackets.h"
 
 using namespace swftest;
 namespace fs = std::filesystem;
@@ -67,6 +70,42 @@ QImage render(swf::MoviePlayer& player) {
     return image;
 }
 
+// Picture f of the screen video movies: a ramp, and a 20x20 square that moves
+// 12 pixels right per picture, so most blocks of an inter frame are unchanged.
+screenvideo::Picture movingSquare(int f) {
+    screenvideo::Picture p{kW, kH, {}};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool square = x >= 4 + 12 * f && x < 24 + 12 * f && y >= 30 && y < 50;
+            p.rgb.push_back(square ? 0xE02060u : uint32_t(x * 2) << 16 | uint32_t(y * 3) << 8 | 0x40u);
+        }
+    return p;
+}
+
+// Largest channel difference between a rendered image and a picture.
+int largestScreenVideoDifference(const QImage& image, const screenvideo::Picture& p) {
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const QRgb got = image.pixel(x, y);
+            const uint32_t want = p.at(x, y);
+            worst = std::max({worst, std::abs(qRed(got) - int(want >> 16 & 0xFF)),
+                              std::abs(qGreen(got) - int(want >> 8 & 0xFF)), std::abs(qBlue(got) - int(want & 0xFF))});
+        }
+    return worst;
+}
+
+// Screen video packets of movingSquare(): key frames at 0 and 3, the others
+// with their unchanged blocks left empty.
+std::vector<Bytes> movingSquarePackets(bool version2, int count) {
+    std::vector<Bytes> packets;
+    for (int f = 0; f < count; ++f) {
+        const screenvideo::Picture before = movingSquare(f - 1);
+        packets.push_back(screenvideo::encode(movingSquare(f), version2, 32, 16, f % 3 == 0 ? nullptr : &before));
+    }
+    return packets;
+}
+
 }  // namespace
 
 TEST_F(VideoStream, H263PicturesMatchFfmpegInOrderAndAfterJumps) {
@@ -89,20 +128,15 @@ TEST_F(VideoStream, H263PicturesMatchFfmpegInOrderAndAfterJumps) {
     }
 }
 
-// Screen video and Screen video 2 packets FFmpeg encoded (into FLV, which it
-// can write for both), carried in VideoFrame tags.
-TEST_F(VideoStream, ScreenVideoPacketsFromFfmpegDrawLikeFfmpegsDecode) {
-    const std::pair<const char*, swf::VideoCodec> codecs[] = {{"flashsv", swf::VideoCodec::ScreenVideo},
-                                                              {"flashsv2", swf::VideoCodec::ScreenVideo2}};
-    for (const auto& [encoder, codec] : codecs) {
-        SCOPED_TRACE(encoder);
-        const std::string flv = path("screen.flv");
-        ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=" + std::to_string(kW) + "x" + std::to_string(kH) +
-                              ":rate=12 -frames:v 6 -c:v " + std::string(encoder) + " -f flv '" + flv + "'"));
-        const auto packets = flvVideoPackets(flv);
-        ASSERT_EQ(packets.size(), 6u);
-        const auto reference = ffmpegPictures(flv);
-        std::vector<Tag> tags{defineVideoStream(1, 6, kW, kH, codec)};
+// Screen video versions 1 and 2 in VideoFrame tags, blocks 32x16 (three
+// columns, four rows), shown in order and after jumps back and forth.
+TEST(ScreenVideoMovie, PicturesDrawInOrderAndAfterJumps) {
+    constexpr int kPictures = 6;
+    for (const bool version2 : {false, true}) {
+        SCOPED_TRACE(version2 ? "version 2" : "version 1");
+        const auto packets = movingSquarePackets(version2, kPictures);
+        std::vector<Tag> tags{defineVideoStream(1, kPictures, kW, kH,
+                                                version2 ? swf::VideoCodec::ScreenVideo2 : swf::VideoCodec::ScreenVideo)};
         for (uint16_t i = 0; i < packets.size(); ++i) {
             Place p;
             p.depth = 1;
@@ -117,9 +151,13 @@ TEST_F(VideoStream, ScreenVideoPacketsFromFfmpegDrawLikeFfmpegsDecode) {
         mb.stageSizePixels(kW, kH).add(tags);
         swf::MoviePlayer player;
         ASSERT_TRUE(player.loadBytes(mb.build()).ok());
-        for (size_t f = 0; f < 6; ++f) {
+        for (int f = 0; f < kPictures; ++f) {
             if (f > 0) player.playFrames(1);
-            EXPECT_GT(psnr(render(player), reference[f]), 40) << "frame " << f;
+            EXPECT_EQ(largestScreenVideoDifference(render(player), movingSquare(f)), 0) << "frame " << f;
+        }
+        for (int f : {1, 5, 2, 4, 0}) {
+            player.gotoFrame(size_t(f));
+            EXPECT_EQ(largestScreenVideoDifference(render(player), movingSquare(f)), 0) << "after a jump to frame " << f;
         }
     }
 }
@@ -153,12 +191,8 @@ TEST(VideoTags, KeyFramesAreFoundAndOrderIsRestored) {
 
 // A script sees a placed video as a Video object: its size and flags, and
 // clear(), which hides the picture until the video moves to another frame.
-TEST_F(VideoStream, ScriptsSeeAVideoObject) {
-    const std::string flv = path("screen.flv");
-    ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc=size=" + std::to_string(kW) + "x" + std::to_string(kH) +
-                          ":rate=12 -frames:v 2 -c:v flashsv -f flv '" + flv + "'"));
-    const auto packets = flvVideoPackets(flv);
-    ASSERT_EQ(packets.size(), 2u);
+TEST(ScreenVideoMovie, ScriptsSeeAVideoObject) {
+    const auto packets = movingSquarePackets(false, 2);
     ActionAssembler a;
     for (const char* name : {"width", "height", "smoothing"}) a.push("v").getVariable().push(name).getMember().trace();
     a.push("v").getVariable().push("smoothing", true).setMember();
@@ -187,6 +221,5 @@ TEST_F(VideoStream, ScriptsSeeAVideoObject) {
     const QImage cleared = render(player);
     EXPECT_EQ(cleared.pixel(kW / 2, kH / 2), qRgb(255, 255, 255));  // only the stage's background
     player.gotoFrame(1);
-    const auto reference = ffmpegPictures(flv);
-    EXPECT_GT(psnr(render(player), reference[1]), 40);
+    EXPECT_EQ(largestScreenVideoDifference(render(player), movingSquare(1)), 0);
 }
