@@ -37,14 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data + 1, size - 1);
     std::optional<SolContents> contents = (data[0] & 1) ? decodeSolFile(bytes) : bareValues(bytes);
     if (!contents) return 0;
-    swftest::FakeDisplayHost host;
-    Limits limits;
-    limits.maxScriptTime = std::chrono::milliseconds(200);
-    ScriptEngine engine(10, host, limits);
+    // One VM for every input (making one registers every built-in class, which
+    // would cost most of the time): each input's objects hang from one root,
+    // dropped and collected at the end.
+    static swftest::FakeDisplayHost host;
+    static ScriptEngine engine(10, host, [] {
+        Limits limits;
+        limits.maxScriptTime = std::chrono::milliseconds(200);
+        return limits;
+    }());
     Vm& vm = engine.vm();
+    engine.beginFrame();
+    Object* target = vm.newObject();
+    vm.extraRoots.push_back(Value::object(target));
     try {
-        Object* target = vm.newObject();
-        vm.extraRoots.push_back(Value::object(target));
         fromAmf(vm, target, *contents, bytes.size());
         // Data that cannot be written (nested past the limit in the order it is
         // visited now) is refused; what is written must read back.
@@ -55,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const ScriptAbort&) {
     }
+    vm.extraRoots.pop_back();
     engine.collectGarbage();
     return 0;
 }

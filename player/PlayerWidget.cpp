@@ -41,7 +41,7 @@ PlayerWidget::~PlayerWidget() {
 }
 
 QString PlayerWidget::sharedObjectRoot() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocalLocation);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     return data.isEmpty() ? QString() : data + QStringLiteral("/shared-objects");
 }
 

@@ -172,8 +172,16 @@ Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 void saveSharedObjects(Vm& vm) {
     SharedObjectRegistry* registry = registryOf(vm);
     if (!registry || !vm.host().sharedObjectStore()) return;
-    for (Object* so : registry->objects)
-        if (const auto* part = partOf<SharedObjectPart>(Value::object(so))) save(vm, Value::object(so), *part, 0);
+    for (Object* so : registry->objects) {
+        const auto* part = partOf<SharedObjectPart>(Value::object(so));
+        if (!part) continue;
+        // Reading the data allocates nothing in the heap, so no limit should stop it; if one
+        // did, the other objects are still written (this runs as the movie goes).
+        try {
+            save(vm, Value::object(so), *part, 0);
+        } catch (const ScriptAbort&) {
+        }
+    }
 }
 
 void registerSharedObjectClass(Vm& vm) {
