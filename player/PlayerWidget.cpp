@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,7 @@ PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     player_.setClipboard(&clipboard_);
+    player_.setSharedObjectRoot(sharedObjectRoot().toStdString());
     // Stored size of the component on the window: 4335 x 3195 twips.
     resize(twipsToPixels(4335), twipsToPixels(3195));
     frameTimer_.setSingleShot(true);
@@ -36,6 +38,11 @@ PlayerWidget::PlayerWidget(QWidget* parent) : QWidget(parent) {
 
 PlayerWidget::~PlayerWidget() {
     if (audio_) audio_->stop();  // before the player's mixer goes
+}
+
+QString PlayerWidget::sharedObjectRoot() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/shared-objects");
 }
 
 QString PlayerWidget::scriptNoteText() {

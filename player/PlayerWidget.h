@@ -36,6 +36,10 @@ public:
     bool audioDeviceOpen() const { return audio_ && audio_->running(); }
 
     static QString scriptNoteText();
+    // Where movies keep their saved data (local shared objects): a folder in
+    // the user's application data; empty when the system names none, and the
+    // data then lasts only while the movie plays.
+    static QString sharedObjectRoot();
 
 protected:
     // While a text field of the movie is edited, the editing shortcuts

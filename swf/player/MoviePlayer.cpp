@@ -65,6 +65,11 @@ LoadResult MoviePlayer::loadFile(const std::string& path) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
     movieFolder_ = ec ? std::string() : absolute.parent_path().string();
+    // One movie reached by different paths (links, "..") keeps one set of shared objects.
+    if (!ec) {
+        const auto canonical = std::filesystem::weakly_canonical(absolute, ec);
+        moviePath_ = ec ? absolute.string() : canonical.string();
+    }
     return adopt(swf::loadMovieFile(path));
 }
 
@@ -89,6 +94,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
         if (movie_->hasActionScript12) {
             scripts_ = std::make_unique<ScriptRunner>(*instance_, movieFolder_, *scriptLimits_);
             scripts_->setTraceSink(traceSink_);
+            scripts_->keepSharedObjects(std::make_unique<storage::SharedObjectStore>(sharedObjectRoot_, moviePath_));
             loads_ = std::make_unique<MovieLoads>(movieFolder_, [this](std::string_view line) { diagnostic(line); });
             scripts_->setMovieRequests([this](MovieRequest r) { loads_->request(std::move(r)); });
             scriptSound_ = std::make_unique<ScriptSoundStage>(*sound_, movieFolder_);
@@ -143,6 +149,7 @@ void MoviePlayer::unload() {
     renderer_->clearCache();
     lastLoad_ = {};
     movieFolder_.clear();
+    moviePath_.clear();
     heldAtStart_ = false;
     viewDirty_ = true;
     // Cursor wishes belong to the movie; held keys and the pointer do not.

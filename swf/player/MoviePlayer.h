@@ -68,6 +68,11 @@ public:
     // memory); applies from the next load. Tools and fuzzers that run many
     // movies in a row want them far tighter than a viewer does.
     void setScriptLimits(const script::Limits& limits);
+    // The folder under which movies loaded from files keep their local shared
+    // objects (a folder per movie, see swf/storage), read by getLocal and
+    // written by flush and when the movie unloads. Empty, the default, keeps
+    // them in memory only. Applies from the next load.
+    void setSharedObjectRoot(std::string folder) { sharedObjectRoot_ = std::move(folder); }
 
     // Playback of the main timeline; movie clips keep their own play state,
     // so clips go on animating while the main timeline is stopped. A movie
@@ -174,6 +179,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScriptRunner> scripts_;  // declared after the instance it drives
     std::string movieFolder_;
+    std::string moviePath_;  // the movie file's canonical path; empty for a movie from memory
+    std::string sharedObjectRoot_;
     TraceSink traceSink_;
     TraceSink diagnosticSink_;
     std::unique_ptr<MovieLoads> loads_;  // loadMovie requests of the scripts

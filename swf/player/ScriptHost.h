@@ -41,6 +41,8 @@ public:
 
     // Selection reaches the player's keyboard focus through this (none: no focus).
     void setKeyboardFocus(KeyboardFocus* focus) { focus_ = focus; }
+    // Where SharedObject keeps the movie's objects (none: in memory only); it must outlive the host's use.
+    void setSharedObjectStore(storage::SharedObjectStore* store) { sharedObjects_ = store; }
 
     // While an unload event runs, its clip (already gone from the display
     // list) still counts as alive, so its handlers find their object.
@@ -129,6 +131,7 @@ public:
     void toggleQuality() override;
     void trace(std::string_view line) override;
     double timerMs() override { return timeMs_; }
+    storage::SharedObjectStore* sharedObjectStore() override { return sharedObjects_; }
 
     script::ClipHandle focus() override;
     bool setFocus(script::ClipHandle clip) override;
@@ -147,6 +150,7 @@ private:
     std::function<void(MovieRequest)> movieRequests_;
     double timeMs_ = 0;
     KeyboardFocus* focus_ = nullptr;
+    storage::SharedObjectStore* sharedObjects_ = nullptr;
     script::ClipHandle unloading_;
     std::string unloadingPath_;
     std::unordered_map<uint16_t, std::string> exportNames_;  // character id -> first export name

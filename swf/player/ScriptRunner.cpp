@@ -4,6 +4,7 @@
 #include "swf/player/KeyboardFocus.h"
 #include "swf/script/Conversions.h"
 #include "swf/script/builtins/InputEvents.h"
+#include "swf/script/builtins/SharedObjectClass.h"
 
 namespace swf {
 
@@ -30,7 +31,15 @@ ScriptRunner::ScriptRunner(MovieInstance& instance, std::string movieFolder, Lim
     });
 }
 
-ScriptRunner::~ScriptRunner() { instance_.setVariableSource({}); }
+ScriptRunner::~ScriptRunner() {
+    saveSharedObjects(engine_->vm());
+    instance_.setVariableSource({});
+}
+
+void ScriptRunner::keepSharedObjects(std::unique_ptr<storage::SharedObjectStore> store) {
+    sharedObjects_ = std::move(store);
+    host_.setSharedObjectStore(sharedObjects_.get());
+}
 
 void ScriptRunner::connectFocus(KeyboardFocus& focus) {
     if (!focusBridge_) focusBridge_ = std::make_unique<FocusScriptBridge>(*engine_);

@@ -14,6 +14,7 @@
 #include "swf/input/InputState.h"
 #include "swf/player/ScriptHost.h"
 #include "swf/script/ScriptEngine.h"
+#include "swf/storage/SharedObjectStore.h"
 #include "swf/timeline/MovieInstance.h"
 
 namespace swf {
@@ -47,6 +48,10 @@ public:
     void afterTick(double frameMs);
 
     script::ScriptEngine& engine() { return *engine_; }
+
+    // Where the movie's shared objects are kept. Each one the scripts got is
+    // written to it once more when this runner goes, that is when the movie unloads.
+    void keepSharedObjects(std::unique_ptr<storage::SharedObjectStore> store);
 
     // Lets Selection reach `focus` and the focus reach the scripts.
     void connectFocus(KeyboardFocus& focus);
@@ -86,6 +91,7 @@ private:
     std::vector<ObjectHandle> listeningClips() const;
 
     MovieInstance& instance_;
+    std::unique_ptr<storage::SharedObjectStore> sharedObjects_;  // outlives the host that points to it
     ScriptHost host_;
     std::unique_ptr<script::ScriptEngine> engine_;
     std::unique_ptr<FocusScriptBridge> focusBridge_;

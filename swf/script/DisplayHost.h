@@ -18,6 +18,10 @@
 
 #include "swf/core/Timeline.h"
 
+namespace swf::storage {
+class SharedObjectStore;
+}
+
 namespace swf::script {
 
 using swf::ActionBlock;
@@ -171,6 +175,8 @@ public:
     virtual void toggleQuality() = 0;
     virtual void trace(std::string_view line) = 0;  // one line of trace output (UTF-8)
     virtual double timerMs() = 0;                   // ms since the movie started (getTimer)
+    // Where SharedObject reads and writes the movie's objects; without one they live in memory only.
+    virtual storage::SharedObjectStore* sharedObjectStore() { return nullptr; }
 
     // ---- built-in classes (Color, Stage, System.capabilities, TextFormat); defaults for hosts without them
     virtual HostColorTransform colorTransform(ClipHandle) { return {}; }

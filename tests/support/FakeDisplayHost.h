@@ -71,6 +71,7 @@ public:
     std::vector<std::string> urls;
     double now = 0;
     std::map<std::string, std::string> files;  // readLocalFile contents by URL
+    swf::storage::SharedObjectStore* sharedObjects = nullptr;  // SharedObject's store; none: memory only
 
     // ---- DisplayHost
     bool alive(ClipHandle h) const override {
@@ -251,6 +252,7 @@ public:
     void toggleQuality() override {}
     void trace(std::string_view line) override { traces.emplace_back(line); }
     double timerMs() override { return now; }
+    swf::storage::SharedObjectStore* sharedObjectStore() override { return sharedObjects; }
 
     swf::script::HostFields lastFormat;
     ClipHandle dragging;

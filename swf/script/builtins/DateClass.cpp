@@ -8,6 +8,7 @@
 
 #include "swf/script/builtins/Builtins.h"
 #include "swf/script/builtins/ClassHelpers.h"
+#include "swf/script/builtins/DateObjects.h"
 
 namespace swf::script {
 
@@ -283,6 +284,24 @@ void registerDateClass(Vm& vm) {
     };
     for (const Entry& e : methods) vm.defineNative(p, e.name, e.fn);
     vm.define(vm.global, "Date", Value::object(ctor));
+}
+
+std::optional<double> dateTimeOf(Value v) {
+    if (const DatePart* d = partOf<DatePart>(v)) return d->time;
+    return std::nullopt;
+}
+
+Object* newDateObject(Vm& vm, double time) {
+    // Date.prototype as _global.Date has it, read without running any getter a script set.
+    Object* proto = vm.objectProto;
+    Property* ctor = vm.global->props.find(vm.atom("Date"));
+    if (ctor && !(ctor->flags & IsAccessor) && ctor->value.isObject()) {
+        Property* p = ctor->value.asObject()->props.find(vm.names().prototype);
+        if (p && !(p->flags & IsAccessor) && p->value.isObject()) proto = p->value.asObject();
+    }
+    Object* date = vm.newObject(proto);
+    attachPart<DatePart>(Value::object(date), timeClip(time));
+    return date;
 }
 
 }  // namespace swf::script
