@@ -166,7 +166,18 @@ private:
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
-    void makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole);
+    // Shape images to make and stroke outlines to build are collected while
+    // the plan is completed, made on both threads, then attached to their items.
+    struct ShapeJob {
+        size_t item = 0;
+        ShapeSprite* sprite = nullptr;  // null: the item's line outlines only
+        bool make = false;              // this job draws the image (others use it)
+        QPoint whole;
+        QRect box;                      // the image's box in device pixels
+        int64_t reserved = 0;           // bytes counted against the budget until made
+    };
+    void runShapeJobs();
+    void drawSpriteImage(ShapeJob& job, ScanConverter& converter);
     void paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background);
     LayerCompositor compositor() const;
     // Layers drawn whole: where each lands and the key of its picture.
@@ -189,6 +200,8 @@ private:
     ScanConverter converters_[2];
     int64_t spriteBytes_ = 0;
     bool spriteBudgetHit_ = false;
+    std::vector<ShapeJob> jobs_;
+    std::vector<ShapeSprite*> making_;  // images being made this frame
     uint64_t frame_ = 0;
     LayerCache layers_{kLayerByteBudget};
     LayerStats layerStats_;
@@ -391,17 +404,9 @@ std::vector<std::vector<QPainterPath>> CompoundBackend::outlinesFor(const Raster
     return out;
 }
 
-void CompoundBackend::makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint whole) {
-    // The same box the item would touch, in device pixels, unclipped.
-    const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
-                                p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
-    const QRect box = p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
-    const int64_t bytes = int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
-    if (box.isEmpty() || int64_t(box.width()) * box.height() > kMaxSpritePixels) return;
-    if (spriteBytes_ + bytes > kSpriteByteBudget) {
-        spriteBudgetHit_ = true;
-        return;
-    }
+void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
+    const PlannedItem& p = plan_.items[job.item];
+    const QRect box = job.box;
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
     image.fill(0);
@@ -420,14 +425,62 @@ void CompoundBackend::makeSprite(ShapeSprite& sprite, PlannedItem& p, QPoint who
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
     const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor plain = compositeLayerNormal;
-    BandPainter(converters_[0], text, plain).paint(single, s, s.rect);
+    BandPainter(converter, text, plain).paint(single, s, s.rect);
     // Kept cut to what the shape covers: the box is generous.
-    const QRect used = coveredRect(measureSpriteRows(image));
-    sprite.image = used.isEmpty() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : image.copy(used);
-    if (used.isEmpty()) sprite.image.fill(0);
-    sprite.rows = measureSpriteRows(sprite.image);
-    sprite.offset = box.topLeft() + used.topLeft() - whole;
-    spriteBytes_ += spriteBytes(sprite);
+    ShapeSprite& sprite = *job.sprite;
+    std::vector<SpriteRow> rows = measureSpriteRows(image);
+    const QRect used = coveredRect(rows);
+    if (used.isEmpty()) {
+        sprite.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        sprite.image.fill(0);
+        sprite.rows = measureSpriteRows(sprite.image);
+    } else if (used == image.rect()) {
+        sprite.image = std::move(image);
+        sprite.rows = std::move(rows);
+    } else {
+        sprite.image = image.copy(used);
+        sprite.rows = cropSpriteRows(rows, used);
+    }
+    sprite.offset = box.topLeft() + used.topLeft() - job.whole;
+}
+
+void CompoundBackend::runShapeJobs() {
+    if (jobs_.empty()) return;
+    // The costly part (filling shapes into images, stroking outlines) on two
+    // threads; each job writes only its own item or image.
+    auto work = [this](size_t first, size_t step, ScanConverter& converter) {
+        for (size_t i = first; i < jobs_.size(); i += step) {
+            ShapeJob& job = jobs_[i];
+            PlannedItem& p = plan_.items[job.item];
+            if (!job.sprite) p.lineOutlines = outlinesFor(*p.shape, p.xf);
+            else if (job.make) drawSpriteImage(job, converter);
+        }
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    const bool started = ctx_->threads >= 2 && jobs_.size() >= 4 && pool->tryStart([&] {
+        work(1, 2, converters_[1]);
+        done.release();
+    });
+    work(0, started ? 2 : 1, converters_[0]);
+    if (started) done.acquire();
+    for (ShapeJob& job : jobs_) {
+        if (!job.sprite) continue;
+        PlannedItem& p = plan_.items[job.item];
+        if (job.make) {
+            spriteBytes_ -= job.reserved;
+            if (!job.sprite->image.isNull()) spriteBytes_ += spriteBytes(*job.sprite);
+        }
+        if (!job.sprite->image.isNull()) {
+            p.sprite = &job.sprite->image;
+            p.spriteRows = &job.sprite->rows;
+            p.spriteAt = job.whole + job.sprite->offset;
+        } else {
+            p.lineOutlines = outlinesFor(*p.shape, p.xf);
+        }
+    }
+    jobs_.clear();
+    making_.clear();
 }
 
 void CompoundBackend::completeShape(PlannedItem& p) {
@@ -458,16 +511,41 @@ void CompoundBackend::completeShape(PlannedItem& p) {
             if (e.sprites.size() < kSpritesPerShape) e.sprites.push_back({key, {}, {}, frame_, frame_, {}});
         } else {
             sprite->lastUsed = frame_;
-            if (sprite->image.isNull() && sprite->firstSeen != frame_) makeSprite(*sprite, p, whole);
+            const size_t index = size_t(&p - plan_.items.data());
             if (!sprite->image.isNull()) {
                 p.sprite = &sprite->image;
                 p.spriteRows = &sprite->rows;
                 p.spriteAt = whole + sprite->offset;
                 return;
             }
+            // Another item of this frame makes this image: use it when made.
+            if (std::find(making_.begin(), making_.end(), sprite) != making_.end()) {
+                jobs_.push_back({index, sprite, false, whole, {}, 0});
+                return;
+            }
+            if (sprite->firstSeen != frame_) {
+                // The same box the item would touch, in device pixels, unclipped.
+                const double pad =
+                    std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
+                             p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
+                const QRect box =
+                    p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
+                const int64_t bytes =
+                    int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
+                if (!box.isEmpty() && int64_t(box.width()) * box.height() <= kMaxSpritePixels) {
+                    if (spriteBytes_ + bytes > kSpriteByteBudget) {
+                        spriteBudgetHit_ = true;
+                    } else {
+                        spriteBytes_ += bytes;
+                        making_.push_back(sprite);
+                        jobs_.push_back({index, sprite, true, whole, box, bytes});
+                        return;
+                    }
+                }
+            }
         }
     }
-    p.lineOutlines = outlinesFor(e.raster, p.xf);
+    jobs_.push_back({size_t(&p - plan_.items.data()), nullptr, false, {}, {}, 0});
 }
 
 // Second pass: paints, shape images and line outlines, only for what will be drawn.
@@ -477,6 +555,7 @@ void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
         const bool touched = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
         if (touched) completeShape(p);
     }
+    runShapeJobs();
 }
 
 LayerCompositor CompoundBackend::compositor() const {
@@ -605,6 +684,7 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
         PlannedItem& q = plan_.items[k];
         if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
     }
+    runShapeJobs();
     Surface surface;
     surface.bits = reinterpret_cast<uint32_t*>(image.bits());
     surface.stride = int(image.bytesPerLine() / 4);

@@ -46,8 +46,6 @@ struct ShapeEntry {
     std::vector<ShapeSprite> sprites;  // one per way the shape is drawn (usually one)
 };
 
-}  // namespace
-
 struct PainterImpl {
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes;
     GlyphPathCache glyphs;
@@ -308,8 +306,6 @@ struct PainterImpl {
         }
     }
 };
-
-namespace {
 
 // The QPainter back end: each fill style filled as its own path.
 class PainterBackend final : public RenderBackend {

@@ -47,6 +47,7 @@ struct SpriteKey {
 struct SpriteRow {
     int begin = 0, end = 0;
     int solidBegin = 0, solidEnd = 0;
+    friend bool operator==(const SpriteRow&, const SpriteRow&) = default;
 };
 
 struct ShapeSprite {
@@ -111,6 +112,21 @@ inline QRect coveredRect(const std::vector<SpriteRow>& rows) {
     for (size_t y = 0; y < rows.size(); ++y)
         if (rows[y].begin < rows[y].end) r |= QRect(rows[y].begin, int(y), rows[y].end - rows[y].begin, 1);
     return r;
+}
+
+// The rows of `image.copy(used)` from the rows of `image`, where `used` holds
+// every covered pixel (coveredRect): the image is not measured again.
+inline std::vector<SpriteRow> cropSpriteRows(const std::vector<SpriteRow>& rows, const QRect& used) {
+    std::vector<SpriteRow> out;
+    if (used.isEmpty()) return out;
+    out.reserve(size_t(used.height()));
+    for (int y = used.top(); y <= used.bottom(); ++y) {
+        const SpriteRow& r = rows[size_t(y)];
+        const int w = used.width();
+        if (r.begin >= r.end) out.push_back({w, w, w, w});
+        else out.push_back({r.begin - used.left(), r.end - used.left(), r.solidBegin - used.left(), r.solidEnd - used.left()});
+    }
+    return out;
 }
 
 // Memory a kept image holds, its row table included.

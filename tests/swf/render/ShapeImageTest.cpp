@@ -41,6 +41,22 @@ TEST(ShapeImage, RowsFindTheCoveredPartAndTheLongestOpaqueRun) {
     }
 }
 
+// Cutting an image to its covered part keeps the rows it measured, moved:
+// the same rows as measuring the cut image again.
+TEST(ShapeImage, RowsOfTheCutImageAreTheMeasuredRowsMoved) {
+    QImage image(9, 6, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    const int alphas[6][9] = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 90, 255, 255, 0, 0, 0, 0},
+                              {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 255, 255, 0, 255, 255, 255, 40, 0},
+                              {0, 0, 0, 0, 20, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x) image.setPixel(x, y, uint32_t(alphas[y][x]) << 24);
+    const std::vector<SpriteRow> rows = measureSpriteRows(image);
+    const QRect used = coveredRect(rows);
+    ASSERT_EQ(used, QRect(1, 1, 7, 4));
+    EXPECT_EQ(cropSpriteRows(rows, used), measureSpriteRows(image.copy(used)));
+}
+
 // Blobs without lines (lines are drawn over their fill, which an image
 // composites in another order): an opaque square with a hole, a translucent
 // radial gradient, and a gradient that fades out.
