@@ -2,17 +2,24 @@
 // JSON, prints its trace, exports its sound or a video, or surveys many movies.
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "swf/player/MoviePlayer.h"
 #include "tools/render/AudioExport.h"
+#include "tools/render/BatchRun.h"
+#include "tools/render/ChildProcess.h"
 #include "tools/render/Interrupt.h"
 #include "tools/render/MovieInfo.h"
+#include "tools/render/MovieSurvey.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/VideoExport.h"
 
@@ -36,6 +43,46 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::fprintf(stderr, "quorvi-render: %s\n", message.toLocal8Bit().constData());
 }
 
+// In a batch's child: says on standard error that memory ran out (the batch
+// reads it should the child then crash), then lets the allocation fail.
+void onAllocationFailure() {
+    static const char mark[] = "quorvi-render: out of memory\n";
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, mark, sizeof mark - 1);
+    throw std::bad_alloc();
+}
+
+void useOffscreenPlatform() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// One movie of a batch: its record as one line of JSON on standard output.
+int surveyChild(const quorvi::RenderOptions& options, char** argv) {
+    std::set_new_handler(onAllocationFailure);
+    try {
+        useOffscreenPlatform();
+        int qtArgc = 1;
+        QGuiApplication app(qtArgc, argv);
+        const QJsonObject record = quorvi::surveyMovie(options.movie, options.thumbnail);
+        const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + "\n";
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    } catch (const std::bad_alloc&) {
+        std::_Exit(quorvi::kExitOutOfMemory);
+    }
+}
+
+unsigned coresAvailable() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, unsigned(sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+std::string thisExecutable(const char* argv0) {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string(argv0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +97,20 @@ int main(int argc, char** argv) {
 
     using quorvi::RenderMode;
     const RenderMode mode = options->mode;
+    if (mode == RenderMode::SurveyChild) return surveyChild(*options, argv);
+    if (mode == RenderMode::Merge) return quorvi::mergeResults(options->output, options->mergeInputs);
+    if (mode == RenderMode::Batch) {
+        quorvi::BatchSettings batch;
+        batch.list = options->list;
+        batch.outDir = options->output;
+        batch.program = thisExecutable(argv[0]);
+        batch.jobs = options->jobs ? options->jobs : coresAvailable();
+        batch.timeoutSeconds = options->timeoutSeconds;
+        batch.memoryMegabytes = options->memoryMegabytes;
+        batch.shardIndex = options->shardIndex;
+        batch.shardCount = options->shardCount;
+        return quorvi::runBatch(batch);
+    }
 
     swf::MoviePlayer player;
     if (mode == RenderMode::Trace) {
@@ -107,7 +168,7 @@ int main(int argc, char** argv) {
     player.setQuality(options->quality);
 
     // Text drawn with system fonts needs a Gui application; it never opens a window.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatform();
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
