@@ -41,6 +41,7 @@ const char* const kOutOfMemoryMarks[] = {
     "AddressSanitizer failed to allocate",
     "rss limit exhausted",
     "allocation-size-too-big",
+    "failed to map segment",  // the limit leaves no room for the libraries
 };
 
 std::string sha256Of(const std::string& path, std::string& error) {
@@ -199,26 +200,25 @@ private:
         QJsonObject r;
         r["seconds"] = std::round(seconds * 1000) / 1000;
         std::string status;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(child.output()));
+        const QString surveyed = doc.object().value("status").toString();
         if (job.timedOut) {
             status = "timeout";
             r["error"] = QString("stopped after %1 s").arg(s_.timeoutSeconds);
+        } else if (child.exited() && child.exitCode() == 0 && (surveyed == "ok" || surveyed == "invalid")) {
+            // Finished: an allocation that failed on the way and was survived does not count.
+            const QJsonObject survey = doc.object();
+            for (auto it = survey.begin(); it != survey.end(); ++it) r[it.key()] = it.value();
+            status = surveyed.toStdString();
         } else if (ranOutOfMemory(child)) {
             status = "memory";
             r["error"] = QString("ran out of memory (limit %1 MB)").arg(qulonglong(s_.memoryMegabytes));
         } else {
-            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(child.output()));
-            const QString surveyed = doc.object().value("status").toString();
-            if (child.exited() && child.exitCode() == 0 && (surveyed == "ok" || surveyed == "invalid")) {
-                QJsonObject survey = doc.object();
-                for (auto it = survey.begin(); it != survey.end(); ++it) r[it.key()] = it.value();
-                status = surveyed.toStdString();
-            } else {
-                status = "crashed";
-                if (child.signal()) r["signal"] = child.signal();
-                else r["exit_code"] = child.exitCode();
-                const std::string why = firstLine(child.errorOutput());
-                if (!why.empty()) r["error"] = QString::fromUtf8(why.data(), qsizetype(why.size()));
-            }
+            status = "crashed";
+            if (child.signal()) r["signal"] = child.signal();
+            else r["exit_code"] = child.exitCode();
+            const std::string why = firstLine(child.errorOutput());
+            if (!why.empty()) r["error"] = QString::fromUtf8(why.data(), qsizetype(why.size()));
         }
         // The thumbnail is named by the file's hash, so the record points to it
         // only when this child wrote it.

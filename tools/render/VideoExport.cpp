@@ -80,10 +80,10 @@ int exportVideo(swf::MoviePlayer& player, const VideoExportRequest& request, std
         // Only what changed is drawn into the same image, as in the window.
         player.render(image, 1.0);
         if (!encoder->addPicture(image, int64_t(done), error)) break;
-        progress.update(done + 1);
+        if (request.showProgress) progress.update(done + 1);
     }
     if (error.empty()) mixUntil(firstSampleOf(done));
-    progress.finish();
+    if (request.showProgress) progress.finish();
     if (error.empty()) encoder->finish(error);
     if (!error.empty()) {
         encoder.reset();  // removes the partial file

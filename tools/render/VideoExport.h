@@ -20,6 +20,7 @@ struct VideoExportRequest {
     int width = 0, height = 0;  // even
     size_t frames = 0;          // frames of the movie exported, at its frame rate
     EncodeQuality quality = EncodeQuality::High;
+    bool showProgress = true;   // on standard error
     bool progressBar = false;   // standard error is a terminal
 };
 

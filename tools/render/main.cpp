@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
                          options->movie.c_str());
             return 1;
         } else {
-            request.frames = player.frameCount();
+            request.frames = std::max<size_t>(1, player.frameCount());
         }
         request.quality = options->quality == swf::Quality::Low      ? quorvi::EncodeQuality::Low
                           : options->quality == swf::Quality::Medium ? quorvi::EncodeQuality::Medium
