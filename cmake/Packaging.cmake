@@ -32,7 +32,7 @@ set(CPACK_PACKAGE_VENDOR "Quorvi")
 set(CPACK_PACKAGE_CONTACT "Quorvi <quorvi@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop player for SWF movie files")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Desktop player for SWF movie files\n Plays SWF movies (versions 1 to 8, with ActionScript 1 and 2) in a window:\n shapes, bitmaps, text, buttons, sound and video. quorvi-render draws frames,\n describes movies, prints their traces and exports their sound from the\n command line with the same engine.")
+    "Desktop player for SWF movie files\n Plays SWF movies (versions 1 to 8, with ActionScript 1 and 2) in a window:\n shapes, bitmaps, text, buttons, sound and video. quorvi-render draws frames,\n describes movies, prints their traces, exports their sound or a video and\n surveys whole folders of movies from the command line with the same engine.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
