@@ -1,7 +1,13 @@
-// BlurFilter, DropShadowFilter, GlowFilter, BevelFilter and ColorMatrixFilter:
-// plain objects whose properties scripts read and write, constructed from the
-// arguments in the order the player takes them. A clip's `filters` property
-// turns them into display list filters and back (copies both ways).
+// The filter classes: BitmapFilter, the common prototype, and BlurFilter,
+// DropShadowFilter, GlowFilter, BevelFilter, ColorMatrixFilter,
+// GradientGlowFilter, GradientBevelFilter and ConvolutionFilter: objects whose
+// properties scripts read and write, constructed from the arguments in the
+// format's order. Numbers and flags are plain properties, clamped when the filter
+// is drawn; the lists of the gradient classes and the convolution matrix are
+// stored natively (FilterPart.h). A clip's `filters` property turns the
+// instances into display list filters and back (copies both ways).
+// DisplacementMapFilter is absent: it draws from a BitmapData, which this
+// machine does not have.
 
 #include "swf/script/builtins/FilterClasses.h"
 
@@ -11,33 +17,51 @@
 
 #include "swf/script/builtins/Builtins.h"
 #include "swf/script/builtins/ClassHelpers.h"
+#include "swf/script/builtins/FilterPart.h"
 
 namespace swf::script {
 namespace {
 
-enum class FilterClass : uint8_t { Blur, DropShadow, Glow, Bevel, ColorMatrix };
-
-struct FilterPart final : NativePart {
-    explicit FilterPart(FilterClass k) : kind(k) {}
-    FilterClass kind;
-};
-
 struct Field {
+    enum Kind : uint8_t {
+        Number,      // a number, `fallback` by default
+        FalseFlag,   // a boolean, false by default
+        TrueFlag,    // a boolean, true by default
+        InnerType,   // "inner", "outer" or "full"; "inner" by default
+        Stored,      // kept in the native part behind an accessor (an array or a matrix size)
+    };
     const char* name;
-    double fallback;  // NaN: a string or boolean field, see below
+    Kind kind = Number;
+    double fallback = 0;
 };
 
 // Constructor arguments in order, with their defaults.
-constexpr Field kBlur[] = {{"blurX", 4}, {"blurY", 4}, {"quality", 1}};
-constexpr Field kDropShadow[] = {{"distance", 4}, {"angle", 45},  {"color", 0},    {"alpha", 1},
-                                 {"blurX", 4},    {"blurY", 4},   {"strength", 1}, {"quality", 1},
-                                 {"inner", -1},   {"knockout", -1}, {"hideObject", -1}};
-constexpr Field kGlow[] = {{"color", 0xFF0000}, {"alpha", 1},   {"blurX", 6},  {"blurY", 6},
-                           {"strength", 2},     {"quality", 1}, {"inner", -1}, {"knockout", -1}};
-constexpr Field kBevel[] = {{"distance", 4}, {"angle", 45},      {"highlightColor", 0xFFFFFF}, {"highlightAlpha", 1},
-                            {"shadowColor", 0}, {"shadowAlpha", 1}, {"blurX", 4}, {"blurY", 4},
-                            {"strength", 1}, {"quality", 1},     {"type", -2},                {"knockout", -1}};
-// -1: a boolean defaulting to false; -2: the bevel's type, "inner" by default.
+constexpr Field kBlur[] = {{"blurX", Field::Number, 4}, {"blurY", Field::Number, 4}, {"quality", Field::Number, 1}};
+constexpr Field kDropShadow[] = {
+    {"distance", Field::Number, 4}, {"angle", Field::Number, 45},   {"color", Field::Number, 0},
+    {"alpha", Field::Number, 1},    {"blurX", Field::Number, 4},    {"blurY", Field::Number, 4},
+    {"strength", Field::Number, 1}, {"quality", Field::Number, 1},  {"inner", Field::FalseFlag},
+    {"knockout", Field::FalseFlag}, {"hideObject", Field::FalseFlag}};
+constexpr Field kGlow[] = {{"color", Field::Number, 0xFF0000}, {"alpha", Field::Number, 1},
+                           {"blurX", Field::Number, 6},        {"blurY", Field::Number, 6},
+                           {"strength", Field::Number, 2},     {"quality", Field::Number, 1},
+                           {"inner", Field::FalseFlag},        {"knockout", Field::FalseFlag}};
+constexpr Field kBevel[] = {
+    {"distance", Field::Number, 4},       {"angle", Field::Number, 45},      {"highlightColor", Field::Number, 0xFFFFFF},
+    {"highlightAlpha", Field::Number, 1}, {"shadowColor", Field::Number, 0}, {"shadowAlpha", Field::Number, 1},
+    {"blurX", Field::Number, 4},          {"blurY", Field::Number, 4},       {"strength", Field::Number, 1},
+    {"quality", Field::Number, 1},        {"type", Field::InnerType},        {"knockout", Field::FalseFlag}};
+// Both gradient classes take the same arguments; the lists start empty.
+constexpr Field kGradient[] = {
+    {"distance", Field::Number, 4}, {"angle", Field::Number, 45},  {"colors", Field::Stored},
+    {"alphas", Field::Stored},      {"ratios", Field::Stored},     {"blurX", Field::Number, 4},
+    {"blurY", Field::Number, 4},    {"strength", Field::Number, 1}, {"quality", Field::Number, 1},
+    {"type", Field::InnerType},     {"knockout", Field::FalseFlag}};
+// `color` and `alpha` fill the samples outside the image when `clamp` is false.
+constexpr Field kConvolution[] = {
+    {"matrixX", Field::Stored},         {"matrixY", Field::Stored},   {"matrix", Field::Stored},
+    {"divisor", Field::Number, 1},      {"bias", Field::Number, 0},   {"preserveAlpha", Field::TrueFlag},
+    {"clamp", Field::TrueFlag},         {"color", Field::Number, 0},  {"alpha", Field::Number, 0}};
 
 std::span<const Field> fieldsOf(FilterClass k) {
     switch (k) {
@@ -45,6 +69,9 @@ std::span<const Field> fieldsOf(FilterClass k) {
     case FilterClass::DropShadow: return kDropShadow;
     case FilterClass::Glow: return kGlow;
     case FilterClass::Bevel: return kBevel;
+    case FilterClass::GradientGlow:
+    case FilterClass::GradientBevel: return kGradient;
+    case FilterClass::Convolution: return kConvolution;
     case FilterClass::ColorMatrix: break;
     }
     return {};
@@ -57,13 +84,21 @@ const char* classNameOf(FilterClass k) {
     case FilterClass::Glow: return "GlowFilter";
     case FilterClass::Bevel: return "BevelFilter";
     case FilterClass::ColorMatrix: return "ColorMatrixFilter";
+    case FilterClass::GradientGlow: return "GradientGlowFilter";
+    case FilterClass::GradientBevel: return "GradientBevelFilter";
+    case FilterClass::Convolution: return "ConvolutionFilter";
     }
     return "";
 }
 
 Value defaultOf(Vm& vm, const Field& f) {
-    if (f.fallback == -1) return Value::boolean(false);
-    if (f.fallback == -2) return vm.str("inner");
+    switch (f.kind) {
+    case Field::FalseFlag: return Value::boolean(false);
+    case Field::TrueFlag: return Value::boolean(true);
+    case Field::InnerType: return vm.str("inner");
+    case Field::Number:
+    case Field::Stored: break;
+    }
     return Value::number(f.fallback);
 }
 
@@ -85,7 +120,10 @@ void construct(Vm& vm, Value self, std::span<const Value> args, FilterClass kind
     const auto fields = fieldsOf(kind);
     for (size_t i = 0; i < fields.size(); ++i) {
         Value v = arg(args, i);
-        vm.define(o, fields[i].name, v.isUndefined() ? defaultOf(vm, fields[i]) : v, 0);
+        if (fields[i].kind == Field::Stored)
+            storeFilterField(vm, self, fields[i].name, v);  // undefined leaves the empty default
+        else
+            vm.define(o, fields[i].name, v.isUndefined() ? defaultOf(vm, fields[i]) : v, 0);
     }
 }
 
@@ -95,10 +133,34 @@ Value ctor(Vm& vm, Value self, std::span<const Value> args) {
     return Value();
 }
 
-// clone(): a new instance with the same properties.
+// BitmapFilter itself describes no filter: it is the common prototype that
+// gives every filter clone().
+Value bitmapFilterCtor(Vm&, Value, std::span<const Value>) { return Value(); }
+
+// clone(): a new instance of the same class (the same prototype) with the same
+// values, sharing nothing with the original: arrays are copied, so changing the
+// copy's matrix or lists leaves the original as it was.
 Value cloneFilter(Vm& vm, Value self, std::span<const Value>) {
-    if (auto f = filterFromObject(vm, self)) return objectFromFilter(vm, *f);
-    return Value();
+    const FilterPart* original = partOf<FilterPart>(self);
+    if (!original) return Value();
+    const FilterPart stored = *original;  // reading properties below may run script code
+    Value copy = Value::object(vm.newObject(self.asObject()->proto));
+    Vm::TempRoot keep(vm, copy);
+    attachPart<FilterPart>(copy, stored);
+    Object* o = copy.asObject();
+    if (stored.kind == FilterClass::ColorMatrix) {
+        Value m = vm.getMember(self, vm.atom("matrix"));
+        if (ArrayObject* items = asArray(m)) {
+            ArrayObject* a = vm.newArray();
+            a->items = items->items;
+            m = Value::object(a);
+        }
+        vm.define(o, "matrix", m, 0);
+        return copy;
+    }
+    for (const Field& f : fieldsOf(stored.kind))
+        if (f.kind != Field::Stored) vm.define(o, f.name, vm.getMember(self, vm.atom(f.name)), 0);
+    return copy;
 }
 
 Object* classPrototype(Vm& vm, FilterClass k) {
@@ -120,17 +182,74 @@ Rgba color(Vm& vm, Value o, const char* rgbName, const char* alphaName) {
 
 uint8_t passes(Vm& vm, Value o) { return uint8_t(number(vm, o, "quality", 1, 0, kMaxFilterPasses)); }
 bool flag(Vm& vm, Value o, const char* name) { return vm.toBoolean(vm.getMember(o, vm.atom(name))); }
+std::u16string typeText(Vm& vm, Value o) { return vm.toText(vm.getMember(o, vm.atom("type"))); }
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 uint32_t rgbOf(Rgba c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
+// A gradient filter's stops: one for each index that all three lists have.
+std::vector<GradientStop> gradientStops(const FilterGradientLists& lists) {
+    const size_t count = std::min({lists.colors.size(), lists.alphas.size(), lists.ratios.size()});
+    std::vector<GradientStop> stops;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t rgb = lists.colors[i];
+        stops.push_back({uint8_t(std::lround(lists.ratios[i])),
+                         Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::lround(lists.alphas[i] * 255))}});
+    }
+    return stops;
+}
+
+FilterGradientLists gradientLists(const std::vector<GradientStop>& stops) {
+    FilterGradientLists lists;
+    for (const GradientStop& s : stops) {
+        if (lists.colors.size() == size_t(kMaxFilterGradientStops)) break;
+        lists.colors.push_back(rgbOf(s.color));
+        lists.alphas.push_back(s.color.a / 255.0);
+        lists.ratios.push_back(s.ratio);
+    }
+    return lists;
+}
+
+template <class G>
+G gradientFilter(Vm& vm, Value v, const FilterGradientLists& lists) {
+    G f;
+    f.stops = gradientStops(lists);
+    f.blurX = number(vm, v, "blurX", 4, 0, 255);
+    f.blurY = number(vm, v, "blurY", 4, 0, 255);
+    f.angle = radians(number(vm, v, "angle", 45, -1e6, 1e6));
+    f.distance = number(vm, v, "distance", 4, -32768, 32768);
+    f.strength = float(number(vm, v, "strength", 1, 0, 255));
+    const std::u16string type = typeText(vm, v);
+    f.flags = {type == u"inner", flag(vm, v, "knockout"), true, type == u"full"};
+    f.passes = passes(vm, v);
+    return f;
+}
+
+ConvolutionFilter convolutionFilter(Vm& vm, Value v, const FilterConvolutionMatrix& m) {
+    ConvolutionFilter f;
+    f.columns = uint8_t(m.columns);
+    f.rows = uint8_t(m.rows);
+    for (double w : m.used()) f.matrix.push_back(float(w));
+    f.divisor = float(number(vm, v, "divisor", 1, -1e6, 1e6));  // 0 stays 0: drawing divides by 1 then
+    f.bias = float(number(vm, v, "bias", 0, -1e6, 1e6));
+    f.preserveAlpha = flag(vm, v, "preserveAlpha");
+    f.clamp = flag(vm, v, "clamp");
+    const auto rgb = uint32_t(vm.toInt32(vm.getMember(v, vm.atom("color"))));
+    const double a = number(vm, v, "alpha", 0, 0, 1);
+    f.defaultColor = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::lround(a * 255))};
+    return f;
+}
+
+const char* typeName(const ShadowFlags& flags) { return flags.onTop ? "full" : flags.inner ? "inner" : "outer"; }
+
 }  // namespace
 
 std::optional<Filter> filterFromObject(Vm& vm, Value v) {
-    const FilterPart* part = partOf<FilterPart>(v);
-    if (!part) return std::nullopt;
+    const FilterPart* found = partOf<FilterPart>(v);
+    if (!found) return std::nullopt;
+    const FilterPart part = *found;  // reading properties may run script code that replaces the part
     auto blur = [&](const char* name, double fallback) { return number(vm, v, name, fallback, 0, 255); };
-    switch (part->kind) {
+    switch (part.kind) {
     case FilterClass::Blur: return BlurFilter{blur("blurX", 4), blur("blurY", 4), passes(vm, v)};
     case FilterClass::DropShadow: {
         DropShadowFilter f;
@@ -163,7 +282,7 @@ std::optional<Filter> filterFromObject(Vm& vm, Value v) {
         f.angle = radians(number(vm, v, "angle", 45, -1e6, 1e6));
         f.distance = number(vm, v, "distance", 4, -32768, 32768);
         f.strength = float(number(vm, v, "strength", 1, 0, 255));
-        const std::u16string type = vm.toText(vm.getMember(v, vm.atom("type")));
+        const std::u16string type = typeText(vm, v);
         f.flags = {type == u"inner", flag(vm, v, "knockout"), true, type == u"full"};
         f.passes = passes(vm, v);
         return f;
@@ -179,6 +298,9 @@ std::optional<Filter> filterFromObject(Vm& vm, Value v) {
         }
         return f;
     }
+    case FilterClass::GradientGlow: return gradientFilter<GradientGlowFilter>(vm, v, part.gradient);
+    case FilterClass::GradientBevel: return gradientFilter<GradientBevelFilter>(vm, v, part.gradient);
+    case FilterClass::Convolution: return convolutionFilter(vm, v, part.convolution);
     }
     return std::nullopt;
 }
@@ -206,7 +328,7 @@ Value objectFromFilter(Vm& vm, const Filter& filter) {
                                         num(f->strength), num(f->passes), boolean(f->flags.inner),
                                         boolean(f->flags.knockout)});
     if (const auto* f = std::get_if<BevelFilter>(&filter)) {
-        const char* type = f->flags.onTop ? "full" : f->flags.inner ? "inner" : "outer";
+        const char* type = typeName(f->flags);
         return make(FilterClass::Bevel,
                     {num(f->distance), num(degrees(f->angle)), num(rgbOf(f->highlightColor)),
                      alpha(f->highlightColor), num(rgbOf(f->shadowColor)), alpha(f->shadowColor), num(f->blurX),
@@ -219,13 +341,37 @@ Value objectFromFilter(Vm& vm, const Filter& filter) {
         for (float x : f->matrix) a->items.push_back(Value::number(x));
         return make(FilterClass::ColorMatrix, {m});
     }
-    return Value::object(vm.newObject());  // gradient and convolution filters: no class of ours
+    const Value none;
+    auto gradient = [&](FilterClass k, const auto& f) {
+        Value self = make(k, {num(f.distance), num(degrees(f.angle)), none, none, none, num(f.blurX), num(f.blurY),
+                              num(f.strength), num(f.passes), vm.str(typeName(f.flags)), boolean(f.flags.knockout)});
+        if (FilterPart* part = partOf<FilterPart>(self)) part->gradient = gradientLists(f.stops);
+        return self;
+    };
+    if (const auto* f = std::get_if<GradientGlowFilter>(&filter)) return gradient(FilterClass::GradientGlow, *f);
+    if (const auto* f = std::get_if<GradientBevelFilter>(&filter)) return gradient(FilterClass::GradientBevel, *f);
+    if (const auto* f = std::get_if<ConvolutionFilter>(&filter)) {
+        Value self = make(FilterClass::Convolution,
+                          {none, none, none, num(f->divisor), num(f->bias), boolean(f->preserveAlpha),
+                           boolean(f->clamp), num(rgbOf(f->defaultColor)), alpha(f->defaultColor)});
+        if (FilterPart* part = partOf<FilterPart>(self)) {
+            part->convolution.columns = std::min<int>(f->columns, kMaxConvolutionSide);
+            part->convolution.rows = std::min<int>(f->rows, kMaxConvolutionSide);
+            part->convolution.weights.assign(f->matrix.begin(), f->matrix.end());
+        }
+        return self;
+    }
+    return Value::object(vm.newObject());
 }
 
 void registerFilterClasses(Vm& vm) {
+    Object* base = vm.newObject();
+    vm.defineNative(base, "clone", cloneFilter);
+    vm.define(vm.global, "BitmapFilter", Value::object(vm.newNative(bitmapFilterCtor, base)));
     auto add = [&](FilterClass k, NativeFn fn) {
-        Object* p = vm.newObject();
-        vm.defineNative(p, "clone", cloneFilter);
+        Object* p = vm.newObject(base);
+        if (k == FilterClass::GradientGlow || k == FilterClass::GradientBevel) defineGradientFilterAccessors(vm, p);
+        if (k == FilterClass::Convolution) defineConvolutionFilterAccessors(vm, p);
         vm.define(vm.global, classNameOf(k), Value::object(vm.newNative(fn, p)));
     };
     add(FilterClass::Blur, ctor<FilterClass::Blur>);
@@ -233,6 +379,9 @@ void registerFilterClasses(Vm& vm) {
     add(FilterClass::Glow, ctor<FilterClass::Glow>);
     add(FilterClass::Bevel, ctor<FilterClass::Bevel>);
     add(FilterClass::ColorMatrix, ctor<FilterClass::ColorMatrix>);
+    add(FilterClass::GradientGlow, ctor<FilterClass::GradientGlow>);
+    add(FilterClass::GradientBevel, ctor<FilterClass::GradientBevel>);
+    add(FilterClass::Convolution, ctor<FilterClass::Convolution>);
 }
 
 }  // namespace swf::script

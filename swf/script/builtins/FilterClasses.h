@@ -1,6 +1,7 @@
 #pragma once
-// The filter classes (global, by their class names), and the conversions between
-// their instances and the display list's filters.
+// The filter classes (global, by their class names, all sharing BitmapFilter's
+// prototype), and the conversions between their instances and the display list's
+// filters.
 
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace swf::script {
 
 // The filter an instance of one of the classes describes; nothing for other values.
 std::optional<Filter> filterFromObject(Vm& vm, Value v);
-// A new instance describing `filter` (filters without a class come back as plain objects).
+// A new instance of the class of `filter`, describing it.
 Value objectFromFilter(Vm& vm, const Filter& filter);
 
 }  // namespace swf::script

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <functional>
+#include <iterator>
 
 #include "swf/player/MoviePlayer.h"
 #include "tests/support/ActionBytes.h"
@@ -79,6 +80,37 @@ TEST(ClipDisplayScript, FiltersAreSetFromFilterObjectsAndReadAsCopies) {
     EXPECT_GT(qGreen(edge), 200);
     EXPECT_LT(qRed(edge), 100);
     EXPECT_EQ(inside, qRgb(255, 0, 0));
+}
+
+// Pushes a script array of the given numbers (InitArray takes them last first).
+Actions& pushNumberArray(Actions& a, std::initializer_list<int32_t> items) {
+    for (auto it = std::rbegin(items); it != std::rend(items); ++it) a.push(*it);
+    return a.push(int32_t(items.size())).op(kInitArray);
+}
+
+TEST(ClipDisplayScript, AGradientGlowSetByScriptIsDrawnAroundTheShape) {
+    // mc.filters = [new GradientGlowFilter(0, 45, [0x0000FF, 0x0000FF], [0, 1], [0, 255], 6, 6, 2, 1, "outer")]:
+    // an outer glow whose gradient runs from clear to opaque blue.
+    Actions a;
+    a.getVar("mc").push("filters");
+    a.push("outer").push(1).push(2).push(6).push(6);
+    pushNumberArray(a, {0, 255});
+    pushNumberArray(a, {0, 1});
+    pushNumberArray(a, {0x0000FF, 0x0000FF});
+    a.push(45).push(0).push(10).push("GradientGlowFilter").op(Actions::NewObject);
+    a.push(1).op(kInitArray).op(Actions::SetMember);
+    clipMember(a, "filters").push(0).op(Actions::GetMember).push("type").op(Actions::GetMember).op(Actions::Trace);
+    Played glowing(a);
+    EXPECT_EQ(glowing.lines, Lines{"outer"});
+    // Just outside the square the glow's blue is over the white stage; inside, the red square is untouched.
+    const QRgb edge = glowing.image.pixel(19, 30);
+    EXPECT_GT(qBlue(edge), 200);
+    EXPECT_LT(qRed(edge), 200);
+    EXPECT_EQ(glowing.image.pixel(30, 30), qRgb(255, 0, 0));
+    // Without the filter the same spot is the white stage, and far away it stays white with it.
+    Played plain{Actions()};
+    EXPECT_EQ(plain.image.pixel(19, 30), qRgb(255, 255, 255));
+    EXPECT_EQ(glowing.image.pixel(2, 2), qRgb(255, 255, 255));
 }
 
 TEST(ClipDisplayScript, BlendModeByNameOrNumberReadsAsAName) {

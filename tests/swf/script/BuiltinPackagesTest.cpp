@@ -40,12 +40,15 @@ TEST(ScriptBuiltinPackages, TheRootHoldsTheGlobalFilterClasses) {
     a.push("lib").getVariable().op(ActionOp::TypeOf).trace();
     a.push("lib").getVariable().push("filters").getMember().op(ActionOp::TypeOf).trace();
     // Every filter class this engine has is there, the same constructor as the global one.
-    for (const char* name : {"DropShadowFilter", "GlowFilter", "BevelFilter", "ColorMatrixFilter"}) {
+    const char* classes[] = {"DropShadowFilter",   "GlowFilter",          "BevelFilter",       "ColorMatrixFilter",
+                             "GradientGlowFilter", "GradientBevelFilter", "ConvolutionFilter", "BitmapFilter"};
+    for (const char* name : classes) {
         a.push("lib").getVariable().push("filters").getMember().push(name).getMember();
         a.push(name).getVariable().op(ActionOp::StrictEquals).trace();
     }
     PackageRun r(8, true);
-    EXPECT_EQ(r.run(a), (Lines{"8", "2", "true", "true", "object", "object", "true", "true", "true", "true"}));
+    EXPECT_EQ(r.run(a), (Lines{"8", "2", "true", "true", "object", "object", "true", "true", "true", "true", "true",
+                               "true", "true", "true"}));
 }
 
 TEST(ScriptBuiltinPackages, EveryWayOfNamingTheRootFindsIt) {

@@ -1,7 +1,7 @@
 #pragma once
 // A display host and a VM fixture for the built-in class tests: the fake tree
 // with a root and one child clip, recorded traces and URL requests, local files
-// from a map, a settable clock, colour transforms and stage options per clip.
+// from a map, a settable clock, colour transforms, filters and stage options per clip.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,11 @@ public:
     swf::script::HostPoint stageSize() override { return stage; }
     void setStageOption(std::string_view name, const HostValue& v) override { stageOptions[std::string(name)] = v; }
     swf::script::HostPoint screenResolution() override { return {1280, 800}; }
+    std::vector<swf::Filter> filters(ClipHandle c) override { return filterLists[c.id]; }
+    void setFilters(ClipHandle c, std::vector<swf::Filter> f) override { filterLists[c.id] = std::move(f); }
 
     std::map<uint32_t, swf::script::HostColorTransform> transforms;
+    std::map<uint32_t, std::vector<swf::Filter>> filterLists;  // what scripts set on each clip
     std::map<std::string, HostValue> stageOptions;
     swf::script::HostPoint stage{550, 400};
 };
