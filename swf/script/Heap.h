@@ -28,7 +28,8 @@ struct GcCell {
 };
 
 // An immutable string of UTF-16 code units. Atoms are the interned strings used
-// as property names: one cell per name (per case-folded name below SWF 7).
+// as property names: one cell per spelling. Code of SWF 7 and later tells
+// spellings apart; older code matches a name in any case, through `folded`.
 struct String final : GcCell {
     explicit String(std::u16string s) : text(std::move(s)) { isString = true; }
     size_t byteSize() const override { return sizeof(String) + text.capacity() * 2; }
@@ -42,6 +43,10 @@ struct String final : GcCell {
     // syntax and none of this, _global, arguments, super, _root, _levelN.
     bool ordinaryName = false;
     String* atomCache = nullptr;  // the atom of this text, once it was used as a name
+    // Atoms: the first atom made of this name in any case (itself for that one);
+    // every spelling of a name shares it and its hash.
+    String* folded = nullptr;
+    bool caseVariants = false;  // on a `folded` atom: another spelling of it exists
     size_t length() const { return text.size(); }
 };
 
@@ -70,6 +75,7 @@ private:
 
 inline void String::trace(Tracer& t) {
     if (atomCache && atomCache != this) t.markPtr(atomCache);
+    if (folded && folded != this) t.markPtr(folded);
 }
 
 class Heap {
