@@ -42,11 +42,12 @@ struct String final : GcCell {
     // An atom a variable lookup can take straight to the scope chain: no path
     // syntax and none of this, _global, arguments, super, _root, _levelN.
     bool ordinaryName = false;
-    String* atomCache = nullptr;  // the atom of this text, once it was used as a name
-    // Atoms: the first atom made of this name in any case (itself for that one);
-    // every spelling of a name shares it and its hash.
-    String* folded = nullptr;
-    bool caseVariants = false;  // on a `folded` atom: another spelling of it exists
+    bool caseVariants = false;  // on a folded() atom: another spelling of it exists
+    // Other strings: the atom of this text, once it was used as a name. Atoms:
+    // the first atom made of this name in any case (itself for that one).
+    String* atomCache = nullptr;
+    // For atoms: the atom every spelling of this name shares, with its hash.
+    String* folded() const { return atomCache; }
     size_t length() const { return text.size(); }
 };
 
@@ -75,7 +76,6 @@ private:
 
 inline void String::trace(Tracer& t) {
     if (atomCache && atomCache != this) t.markPtr(atomCache);
-    if (folded && folded != this) t.markPtr(folded);
 }
 
 class Heap {

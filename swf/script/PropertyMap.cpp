@@ -24,7 +24,7 @@ Property* PropertyMap::findFolded(const String* key) {
     Property* other = nullptr;  // another spelling, taken when the same one is absent
     auto consider = [&](Property& p) {
         if (p.key == key) return true;
-        if (!other && p.key && p.key->folded == key->folded) other = &p;
+        if (!other && p.key && p.key->folded() == key->folded()) other = &p;
         return false;
     };
     if (index_.empty()) {

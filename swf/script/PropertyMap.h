@@ -41,7 +41,8 @@ public:
     // A property whose name is `key` in any case (the same spelling first), as
     // code below SWF 7 looks names up. Every spelling shares its hash.
     Property* findAnyCase(const String* key) {
-        if (!key->folded || !key->folded->caseVariants) return find(key);  // one spelling exists at all
+        const String* shared = key->folded();
+        if (!shared || !shared->caseVariants) return find(key);  // one spelling exists at all
         return findFolded(key);
     }
     Property* find(const String* key, bool anyCase) { return anyCase ? findAnyCase(key) : find(key); }

@@ -128,14 +128,13 @@ String* Vm::atom(std::u16string_view text) {
     checkString(text.size());
     String* s = heap_.make<String>(exact);
     s->atom = true;
-    s->atomCache = s;
     s->arrayIndex = canonicalIndex(text);
     std::u16string k = foldKey(text);
     s->ordinaryName = ordinaryName(text, k);
     auto [first, added] = foldedAtoms_.try_emplace(std::move(k), s);
-    s->folded = first->second;
-    if (!added) s->folded->caseVariants = true;
-    s->hash = mixHash(s->folded);  // every spelling lands in the same slots
+    s->atomCache = first->second;
+    if (!added) s->folded()->caseVariants = true;
+    s->hash = mixHash(s->folded());  // every spelling lands in the same slots
     atoms_.emplace(std::move(exact), s);
     trackCell();
     return s;
@@ -144,7 +143,7 @@ String* Vm::atom(std::u16string_view text) {
 String* Vm::pinnedAtom(std::u16string_view text) {
     String* s = atom(text);
     s->pinned = true;
-    s->folded->pinned = true;  // pinned cells are not traced: keep what they point to
+    s->folded()->pinned = true;  // pinned cells are not traced: keep what they point to
     return s;
 }
 
@@ -237,7 +236,7 @@ FunctionObject* Vm::newFunction(const FunctionCode& code, std::shared_ptr<const 
 Value Vm::registeredClass(std::string_view exportName) {
     String* k = atom(fromUtf8(exportName));
     auto it = registeredClasses.find(k);
-    if (it == registeredClasses.end()) it = registeredClasses.find(k->folded);
+    if (it == registeredClasses.end()) it = registeredClasses.find(k->folded());
     return it == registeredClasses.end() ? Value() : it->second;
 }
 
@@ -779,7 +778,7 @@ void Vm::collectNow() {
             auto* s = static_cast<String*>(c);
             if (s->atom) {
                 atoms_.erase(s->text);
-                if (s->folded == s) foldedAtoms_.erase(foldKey(s->text));
+                if (s->folded() == s) foldedAtoms_.erase(foldKey(s->text));
             }
         } else if (static_cast<Object*>(c)->kind == ObjectKind::Clip) {
             auto* clip = static_cast<ClipObject*>(c);

@@ -158,7 +158,7 @@ public:
     std::shared_ptr<const swf::Movie> codeMovie() const;
     // `key` names `name` for the running code: the same atom, or below SWF 7 any spelling of it.
     bool sameName(const String* key, const String* name) const {
-        return key == name || (version_ < 7 && key->folded == name->folded);
+        return key == name || (version_ < 7 && key->folded() == name->folded());
     }
     DisplayHost& host() { return host_; }
     const Limits& limits() const { return limits_; }

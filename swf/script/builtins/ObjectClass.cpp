@@ -86,7 +86,7 @@ Value isPrototypeOf(Vm&, Value self, std::span<const Value> args) {
 Value registerClass(Vm& vm, Value, std::span<const Value> args) {
     if (args.size() < 2) return Value::boolean(false);
     String* name = vm.key(vm.toString(args[0]));
-    if (vm.version() < 7) name = name->folded;  // found by any spelling (see Vm::registeredClass)
+    if (vm.version() < 7) name = name->folded();  // found by any spelling (see Vm::registeredClass)
     if (args[1].isNull() || args[1].isUndefined()) vm.registeredClasses.erase(name);
     else if (asFunction(args[1])) vm.registeredClasses[name] = args[1];
     else return Value::boolean(false);

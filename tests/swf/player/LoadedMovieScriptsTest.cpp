@@ -101,11 +101,11 @@ Bytes childMovie(uint8_t version = 8, const Actions& firstExtra = Actions()) {
 }
 
 // A font: 1024 units an em; 'A' advances `advance` units.
-Tag fontWithAdvance(const std::string& name, int16_t advance) {
+Tag fontWithAdvance(const std::string& name, int16_t advance, uint16_t id = 3) {
     ShapeBuilder g;
     g.setStyles(0, 1, 0).rect(0, -768, 768, 768);
     FontDesc f;
-    f.id = 3;
+    f.id = id;
     f.name = name;
     f.glyphs.push_back(GlyphDesc{g, 'A', advance, {0, 768, -768, 0}});
     f.hasLayout = true;
@@ -252,6 +252,29 @@ TEST_F(LoadedMovieScripts, FieldsAndTextExtentsMeasureWithTheirOwnMoviesFonts) {
     loadParent(first, Actions(), Actions(), {fontWithAdvance("Wide", 2048), fieldOfFont3(), place(5, 1, "f")});
     player.playFrames(1);
     EXPECT_EQ(lines, (Lines{"parent field 160", "child field 80", "child extent 40"}));
+}
+
+TEST_F(LoadedMovieScripts, TextFormatFontAndAttachMovieNameThingsOfTheirOwnMovie) {
+    // The child's field takes its second font "Narrow" (half an em) by name;
+    // it attaches "box", a five-frame clip it exports. The parent has no
+    // "Narrow", and exports a one-frame "box".
+    Actions childFirst;
+    childFirst.push("tf").push("Narrow").push(1).push("TextFormat").op(Actions::NewObject).op(Actions::SetVariable);
+    childFirst.getVar("tf").push(1).getVar("f").push("setTextFormat").op(Actions::CallMethod).op(Actions::Pop);
+    traceWith(childFirst, "narrow field ", [](Actions& b) { b.getVar("f").push("textWidth").op(Actions::GetMember); });
+    childFirst.push(1).push("b").push("box").push(3).getVar("this").push("attachMovie").op(Actions::CallMethod);
+    childFirst.op(Actions::Pop);
+    traceWith(childFirst, "attached frames ", [](Actions& b) { b.getVar("b").push("_totalframes").op(Actions::GetMember); });
+    MovieBuilder child = stage(8);
+    child.add(fontWithAdvance("Blocks", 1024)).add(fontWithAdvance("Narrow", 512, 4)).add(fieldOfFont3());
+    child.add(defineSprite(7, {showFrame(), showFrame(), showFrame(), showFrame(), showFrame()}));
+    child.add(exportAssets({{7, "box"}})).add(place(5, 1, "f")).add(script(childFirst)).add(showFrame());
+    write("named.swf", child.build());
+    Actions first;
+    first.push("named.swf").method("holder", "loadMovie", 1).op(Actions::Pop);
+    loadParent(first, Actions(), Actions(), {defineSprite(7, {showFrame()}), exportAssets({{7, "box"}})});
+    player.playFrames(1);
+    EXPECT_EQ(lines, (Lines{"narrow field 40", "attached frames 5"}));
 }
 
 TEST_F(LoadedMovieScripts, LockrootMakesTheHoldingClipTheRootOfTheLoadedMovie) {
