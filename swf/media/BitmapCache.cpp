@@ -12,12 +12,11 @@ constexpr size_t kMaxFailedKept = 4096;
 
 const QImage* BitmapCache::get(const Movie* movie, uint16_t id)
 {
-    if (!movie || movie == movie_.get()) {
-        movie = movie_.get();
-        if (bindings_) {
-            auto bound = bindings_->find(id);
-            if (bound != bindings_->end()) id = bound->second;
-        }
+    if (!movie) movie = movie_.get();
+    const CharacterBindings* bindings = bindingsOf_ ? bindingsOf_(movie) : movie == movie_.get() ? bindings_ : nullptr;
+    if (bindings) {
+        auto bound = bindings->find(id);
+        if (bound != bindings->end()) id = bound->second;
     }
     std::shared_ptr<const BitmapDefinition> bitmap = movie ? movie->get<BitmapDefinition>(id) : nullptr;
     if (!bitmap) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -43,10 +44,15 @@ public:
     QImage image(uint16_t id) { return image(nullptr, id); }
     // Bitmap `id` of `movie`, another movie shown beside this one (a loaded
     // movie); null means this cache's own. Pictures are kept per definition,
-    // so ids of two movies never meet. The bindings apply to the own movie only.
+    // so ids of two movies never meet.
     const QImage* get(const Movie* movie, uint16_t id);
     QImage image(const Movie* movie, uint16_t id);
+    // The bindings of the own movie (set alone, they apply to no other movie).
     void setBindings(const CharacterBindings* bindings) { bindings_ = bindings; }
+    // The bindings of every movie, asked on each lookup (null: none); takes
+    // the place of setBindings.
+    using BindingsOf = std::function<const CharacterBindings*(const Movie* movie)>;
+    void setBindingsSource(BindingsOf source) { bindingsOf_ = std::move(source); }
 
     uint64_t bytes() const { return bytes_; }
     size_t decodeCount() const { return decodes_; }
@@ -66,6 +72,7 @@ private:
     uint64_t bytes_ = 0;
     size_t decodes_ = 0;
     const CharacterBindings* bindings_ = nullptr;
+    BindingsOf bindingsOf_;
     std::unordered_map<Key, Entry> decoded_;
     std::list<Key> lru_;  // most recently used first
     // Definitions that do not decode (bounded: cleared when it grows past a limit).

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "swf/timeline/MovieInstance.h"
@@ -20,6 +21,17 @@ struct MovieRequest {
     ObjectHandle target;       // a clip (a level's root loads that level)
     std::optional<int> level;  // or a level by number (loadMovieNum, a "_levelN" target)
     std::string url;           // empty: unload
+    uint32_t ticket = 0;       // a MovieClipLoader's load, told how it went (0: nobody asks)
+};
+
+// How a load with a ticket went.
+struct MovieLoadOutcome {
+    uint32_t ticket = 0;
+    ObjectHandle target;  // the clip or level root now showing the movie; on failure the target asked for
+    bool started = false;  // the file was found and read
+    bool loaded = false;
+    std::string error;     // on failure: "URLNotFound" (no such file) or "LoadNeverCompleted"
+    uint64_t bytes = 0;    // the movie's length
 };
 
 class MovieLoads {
@@ -42,20 +54,24 @@ public:
     MovieLoads(std::string folder, DiagnosticSink diagnostics);
 
     void request(MovieRequest request);
-    bool pending() const { return !pending_.empty(); }
+    bool pending() const { return !pending_.empty() || !outcomes_.empty(); }
 
     // Carries out the requests made before this call, in order. Returns true
     // when level 0 was replaced (the first movie's sounds no longer belong).
     bool apply(MovieInstance& instance);
+    // What became of the requests with a ticket, in order.
+    std::vector<MovieLoadOutcome> takeOutcomes() { return std::exchange(outcomes_, {}); }
 
 private:
     bool applyOne(MovieInstance& instance, const MovieRequest& request);
+    void fail(const MovieRequest& request, std::string error, bool started = false);
     // Says `line` once for each kind of refusal, so a loop does not flood the output.
     void refuse(int kind, const std::string& line);
 
     std::string folder_;
     DiagnosticSink diagnostics_;
     std::vector<MovieRequest> pending_;
+    std::vector<MovieLoadOutcome> outcomes_;
     uint32_t refusedKinds_ = 0;
 };
 

@@ -196,12 +196,22 @@ void MoviePlayer::diagnostic(std::string_view line) {
     else std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
+void MoviePlayer::forgetUnloadedSounds() {
+    for (const Movie* gone : instance_->takeUnloadedMovies())
+        if (sound_) sound_->forgetMovie(gone);
+}
+
 void MoviePlayer::tickOnce() {
+    forgetUnloadedSounds();  // before the movies go: their streams read them
     // Movies replaced a tick ago have had their unload events run.
     if (instance_->releaseRetiredMovies() && scripts_) scripts_->forgetCode();
     instance_->tick(true);
     // Loads asked for since the last tick arrive now, before this tick's scripts.
-    if (loads_ && loads_->pending() && loads_->apply(*instance_)) stopSound();
+    if (loads_ && loads_->pending()) {
+        if (loads_->apply(*instance_)) stopSound();
+        if (scripts_) scripts_->moviesLoaded(loads_->takeOutcomes());
+    }
+    forgetUnloadedSounds();
     if (scripts_) scripts_->afterTick(1000.0 / effectiveFrameRate());
     else instance_->takeScriptEvents();
     if (pointer_) pointer_->afterFrame();
@@ -245,14 +255,21 @@ void MoviePlayer::stopSound() {
     if (instance_) {
         instance_->takeSoundStarts();  // stepping plays no sounds
         instance_->takeClipStreamFrames();
+        instance_->takeUnloadedMovies();
     }
 }
 
+void MoviePlayer::startSounds() {
+    for (const MovieInstance::SoundStart& start : instance_->takeSoundStarts())
+        sound_->startSound(start.movie, start.command);
+}
+
 void MoviePlayer::soundAfterTicks() {
-    sound_->startSounds(instance_->takeSoundStarts());
+    forgetUnloadedSounds();
+    startSounds();
     std::vector<MovieSound::ClipFrame> clipFrames;
-    for (const auto& f : instance_->takeClipStreamFrames())
-        clipFrames.push_back({uint64_t(f.clip.slot) << 32 | f.clip.generation, f.timeline, f.frame});
+    for (auto& f : instance_->takeClipStreamFrames())
+        clipFrames.push_back({uint64_t(f.clip.slot) << 32 | f.clip.generation, f.timeline, f.frame, std::move(f.movie)});
     sound_->clipFramesEntered(clipFrames);
     sound_->frameShown(instance_->currentFrame());
     sound_->dispatchFinished();
@@ -359,7 +376,7 @@ bool MoviePlayer::followStream(Clock::time_point now) {
     const size_t due = sound_->takeStreamFrames();
     for (size_t i = 0; i < due; ++i) {
         tickOnce();
-        sound_->startSounds(instance_->takeSoundStarts());
+        startSounds();
     }
     soundAfterTicks();  // where the stream expects the picture now, unless a jump moved it
     // Should the stream end here, the steady clock takes over from this moment.
@@ -428,7 +445,7 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     ctx.incremental = true;  // the target keeps the last frame: only changes are drawn
     // Bitmap fills look their pictures up through the bindings in force, and
     // the renderer notices when a rebound bitmap changes what a shape shows.
-    bitmaps_->setBindings(&instance_->characterBindings());
+    bitmaps_->setBindingsSource([this](const Movie* m) { return instance_->characterBindings(m); });
     instance_->buildDrawList(drawList_);  // reuses the list's storage frame after frame
     focus_->decorate(drawList_);
     renderer_->render(drawList_, ctx, target);

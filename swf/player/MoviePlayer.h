@@ -200,6 +200,8 @@ private:
     // Sound (see swf/sound): a movie with a sound stream follows its clock.
     bool followStream(Clock::time_point now);
     void soundAfterTicks();
+    void startSounds();  // the start commands of every movie shown, each in its own movie
+    void forgetUnloadedSounds();
     void stopSound();
     std::shared_ptr<Mixer> mixer_;
     std::unique_ptr<SilentClock> silentClock_;

@@ -91,12 +91,18 @@ ClipHandle ScriptHost::parent(ClipHandle clip) { return toScript(instance_.paren
 ClipHandle ScriptHost::childByName(ClipHandle parent, std::string_view name, bool caseSensitive) {
     const ObjectHandle p = toInstance(parent);
     const ObjectHandle found = instance_.childByName(p, name);
-    if (found && scriptable(found)) return toScript(found);
+    auto matches = [&](const DisplayObject& o) { return caseSensitive ? o.name == name : sameText(o.name, name); };
+    if (found && scriptable(found) && matches(*instance_.object(found))) return toScript(found);
+    if (!found) {
+        // The children were looked up by the case rule of the movie holding
+        // them; code of a movie with the other rule looks again by its own.
+        const auto holder = instance_.timelineMovie(p);
+        if (!holder || (holder->header.version >= 7) == caseSensitive) return {};
+    }
     // A shape of that name hides nothing: look for a script object behind it.
-    if (!found) return {};
     for (ObjectHandle c : instance_.children(p)) {
         const DisplayObject* o = instance_.object(c);
-        if (o && scriptable(c) && (caseSensitive ? o->name == name : sameText(o->name, name))) return toScript(c);
+        if (o && scriptable(c) && matches(*o)) return toScript(c);
     }
     return {};
 }
@@ -126,6 +132,14 @@ std::string ScriptHost::exportName(ClipHandle clip) {
     }
     auto it = exportNames_.find(o->placement.characterId);
     return it == exportNames_.end() ? std::string() : it->second;
+}
+
+script::CodeOrigin ScriptHost::codeOrigin(ClipHandle clip, bool placement) {
+    const ObjectHandle h = toInstance(clip);
+    script::CodeOrigin origin;
+    origin.movie = placement ? instance_.placingMovie(h) : instance_.timelineMovie(h);
+    if (origin.movie) origin.version = origin.movie->header.version;
+    return origin;
 }
 
 // ---------------------------------------------------------------- properties
@@ -337,6 +351,21 @@ void ScriptHost::loadMovie(ClipHandle target, std::string_view url, UrlMethod me
     }
     // Variables are not sent anywhere: only local files load.
     if (!url.empty()) movieRequests_(MovieRequest{toInstance(target), std::nullopt, std::string(url)});
+}
+
+bool ScriptHost::requestMovie(uint32_t ticket, ClipHandle target, std::optional<int> level, std::string_view url) {
+    if (!movieRequests_) return false;
+    if (!level && !instance_.object(toInstance(target))) return false;
+    movieRequests_(MovieRequest{level ? ObjectHandle{} : toInstance(target), level, std::string(url), ticket});
+    return true;
+}
+
+std::optional<DisplayHost::MovieBytes> ScriptHost::movieBytes(ClipHandle clip) {
+    const auto movie = instance_.timelineMovie(toInstance(clip));
+    if (!movie) return std::nullopt;
+    // Files are read whole before they play: all of a movie is there.
+    const double length = movie->header.declaredLength;
+    return MovieBytes{length, length};
 }
 
 void ScriptHost::unloadMovie(ClipHandle target) {

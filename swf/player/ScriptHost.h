@@ -133,6 +133,13 @@ public:
     double timerMs() override { return timeMs_; }
     storage::SharedObjectStore* sharedObjectStore() override { return sharedObjects_; }
 
+    script::CodeOrigin codeOrigin(script::ClipHandle clip, bool placement) override;
+    bool requestMovie(uint32_t ticket, script::ClipHandle target, std::optional<int> level,
+                      std::string_view url) override;
+    std::optional<MovieBytes> movieBytes(script::ClipHandle clip) override;
+    std::optional<script::HostPoint> measureText(const script::HostFields& format, std::string_view text,
+                                                 std::optional<double> wrapWidth, const Movie* movie) override;
+
     script::ClipHandle focus() override;
     bool setFocus(script::ClipHandle clip) override;
     FieldSelection selection() override;

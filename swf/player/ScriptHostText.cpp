@@ -269,6 +269,25 @@ std::pair<uint32_t, uint32_t> textRange(int begin, int end, uint32_t length) {
 
 }  // namespace
 
+std::optional<HostPoint> ScriptHost::measureText(const HostFields& format, std::string_view text,
+                                                std::optional<double> wrapWidth, const Movie* movie) {
+    const Movie& fonts = movie ? *movie : instance_.movie();
+    // A field laid out as the text asks: one line per paragraph unless wrapped,
+    // with the embedded font of that name when the movie has one.
+    const double width = wrapWidth && *wrapWidth > 0 ? std::min(*wrapWidth, 100000.0) + kGutters / kTwips : 100000.0;
+    TextFieldState s;
+    s.definition = newTextFieldDefinition(width, 100000.0);
+    s.edit([&](EditTextDefinition& d) {
+        d.multiline = true;
+        d.wordWrap = wrapWidth && *wrapWidth > 0;
+        d.useOutlines = true;  // a font the movie embeds draws with its outlines; others stay system fonts
+    });
+    s.setNewTextFormat(partialFormat(format, std::string()));
+    s.setText(utf16(std::string(text)));
+    const EditTextGeometry g = layoutOf(s, fonts);
+    return HostPoint{g.textWidth / kTwips, g.textHeight / kTwips};
+}
+
 ClipHandle ScriptHost::createTextField(ClipHandle parent, std::string_view name, int depth, double x, double y,
                                        double width, double height) {
     auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
@@ -284,7 +303,7 @@ std::optional<HostValue> ScriptHost::getFieldProperty(ClipHandle field, std::str
 
     if (name == "text") return state->text();
     if (name == "htmlText")
-        return d.html ? state->html(ownFontName(d, instance_.movie())) : escapedMarkup(state->text());
+        return d.html ? state->html(ownFontName(d, instance_.movieOf(toInstance(field)))) : escapedMarkup(state->text());
     if (name == "html") return d.html;
     if (name == "length") return double(state->styledText().length());  // UTF-16 units, as scripts count
     if (name == "textColor") return double(rgbOf(state->styledText().formatAt(0, state->newTextFormat()).color));
@@ -303,7 +322,7 @@ std::optional<HostValue> ScriptHost::getFieldProperty(ClipHandle field, std::str
     static constexpr std::string_view measured[] = {"textWidth", "textHeight", "scroll", "maxscroll",
                                                     "bottomScroll", "hscroll", "maxhscroll"};
     if (std::find(std::begin(measured), std::end(measured), name) == std::end(measured)) return std::nullopt;
-    const EditTextGeometry g = layoutOf(*state, instance_.movie());
+    const EditTextGeometry g = layoutOf(*state, instance_.movieOf(toInstance(field)));
     const int scroll = state->view ? int(state->view->scrollLine) + 1 : 1;
     if (name == "textWidth") return std::round(g.textWidth) / kTwips;
     if (name == "textHeight") return std::round(g.textHeight) / kTwips;
@@ -328,7 +347,7 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
     if (name == "text") {
         state->setText(utf16(asText(v)));
     } else if (name == "htmlText") {
-        if (html) state->setHtml(asText(v), ownFontName(*state->definition, instance_.movie()));
+        if (html) state->setHtml(asText(v), ownFontName(*state->definition, instance_.movieOf(toInstance(field))));
         else state->setText(utf16(plainFromMarkup(asText(v))));
     } else if (name == "html") {
         const bool on = asBool(v);
@@ -347,7 +366,7 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
         }
     } else if (name == "scroll" || name == "hscroll") {
         if (auto n = asNumber(v)) {
-            const EditTextGeometry g = layoutOf(*state, instance_.movie());
+            const EditTextGeometry g = layoutOf(*state, instance_.movieOf(toInstance(field)));
             EditTextView view = state->view ? *state->view : EditTextView{};
             if (name == "scroll") view.scrollLine = uint32_t(std::clamp(int(*n), 1, maxScroll(g, *state->definition)) - 1);
             else view.scrollX = std::clamp(std::round(*n), 0.0, maxHScroll(g, *state->definition)) * kTwips;
@@ -385,27 +404,27 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
             else if (name == "embedFonts") d.useOutlines = on;
         });
     }
-    fitToText(*state, instance_.movie());
+    fitToText(*state, instance_.movieOf(toInstance(field)));
     return true;
 }
 
 void ScriptHost::setTextFormat(ClipHandle field, int begin, int end, const HostFields& format) {
     TextFieldState* state = instance_.textField(toInstance(field));
     if (!state || !state->definition) return;
-    const PartialTextFormat f = partialFormat(format, ownFontName(*state->definition, instance_.movie()));
+    const PartialTextFormat f = partialFormat(format, ownFontName(*state->definition, instance_.movieOf(toInstance(field))));
     if (begin == -2) {
         state->setNewTextFormat(f);
         return;
     }
     const auto [b, e] = textRange(begin, end, state->styledText().length());
     state->applyFormat(b, e, f);
-    fitToText(*state, instance_.movie());
+    fitToText(*state, instance_.movieOf(toInstance(field)));
 }
 
 HostFields ScriptHost::getTextFormat(ClipHandle field, int begin, int end) {
     const std::optional<TextFieldState> state = readState(instance_.object(toInstance(field)));
     if (!state) return {};
-    const std::string ownFont = ownFontName(*state->definition, instance_.movie());
+    const std::string ownFont = ownFontName(*state->definition, instance_.movieOf(toInstance(field)));
     const StyledText& text = state->styledText();
     if (begin == -2 || text.length() == 0) return formatFields(PartialTextFormat::of(state->newTextFormat()), ownFont);
     const auto [b, e] = textRange(begin, end, text.length());
@@ -417,7 +436,7 @@ void ScriptHost::replaceText(ClipHandle field, int begin, int end, std::string_v
     TextFieldState* state = instance_.textField(toInstance(field));
     if (!state || !state->definition || begin < 0 || end < begin) return;
     state->replace(uint32_t(begin), uint32_t(end), utf16(std::string(text)));
-    fitToText(*state, instance_.movie());
+    fitToText(*state, instance_.movieOf(toInstance(field)));
 }
 
 // ---- Selection over the keyboard focus

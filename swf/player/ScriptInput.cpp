@@ -52,7 +52,7 @@ MovieInstance::PointerRole ScriptRunner::pointerRole(ObjectHandle h) {
         return role;
     }
     if (!o->isClip()) return role;
-    const ClipEventList* list = clipEvents(o->placement.clipActions);
+    const ClipEventList* list = clipEvents(o->placement.clipActions, h);
     bool interactive = list && (list->allEvents & kButtonClipEvents);
     for (const ButtonEventNames& n : kButtonEvents)
         if (!interactive && engine_->hasFunction(clip, n.handler)) interactive = true;
@@ -86,7 +86,7 @@ void ScriptRunner::buttonEvent(ObjectHandle target, ButtonEvent event) {
     if (!o || !names) return;
     const ClipHandle clip = ScriptHost::toScript(target);
     if (!o->button)
-        if (const ClipEventList* list = clipEvents(o->placement.clipActions); list && (list->allEvents & names->clipEvent))
+        if (const ClipEventList* list = clipEvents(o->placement.clipActions, target); list && (list->allEvents & names->clipEvent))
             engine_->runClipEvent(clip, *list, names->clipEvent);
     engine_->callHandler(clip, names->handler);
 }
@@ -141,7 +141,7 @@ void ScriptRunner::inputEvent(const InputEvent& e) {
     const uint8_t pressCode = e.kind == K::KeyDown ? key::buttonKeyCode(e.keyCode, e.ascii) : 0;
     for (ObjectHandle h : listeningClips()) {
         const ClipHandle clip = ScriptHost::toScript(h);
-        if (const ClipEventList* list = clipEvents(instance_.clipActions(h))) {
+        if (const ClipEventList* list = clipEvents(instance_.clipActions(h), h)) {
             if (list->allEvents & clipEvent) engine_->runClipEvent(clip, *list, clipEvent);
             if (pressCode && (list->allEvents & EventKeyPress)) engine_->runClipEvent(clip, *list, EventKeyPress, pressCode);
         }

@@ -50,7 +50,7 @@ void ScriptRunner::connectFocus(KeyboardFocus& focus) {
 void ScriptRunner::attachSound(script::SoundHost* sound) {
     Vm& vm = engine_->vm();
     vm.sound = sound ? sound : &vm.silentSound;
-    if (sound) host_.setStopAllSounds([sound] { sound->stop({}, ""); });
+    if (sound) host_.setStopAllSounds([sound] { sound->stop({}, "", nullptr); });
     else host_.setStopAllSounds({});
 }
 
@@ -64,18 +64,18 @@ void ScriptRunner::soundCompleted(uint32_t channel) {
     drain();
 }
 
-const ClipEventList* ScriptRunner::clipEvents(const std::vector<uint8_t>* raw) {
+const ClipEventList* ScriptRunner::clipEvents(const std::vector<uint8_t>* raw, ObjectHandle clip) {
     if (!raw || raw->empty()) return nullptr;
     auto it = clipEvents_.find(raw);
-    if (it == clipEvents_.end())
-        it = clipEvents_.emplace(raw, parseClipActions(*raw, instance_.movie().header.version)).first;
+    if (it == clipEvents_.end())  // the record is laid out as the movie that placed the clip says
+        it = clipEvents_.emplace(raw, parseClipActions(*raw, instance_.movieOf(clip).header.version)).first;
     return it->second.handlers.empty() ? nullptr : &it->second;
 }
 
 void ScriptRunner::run(const ScriptEvent& e) {
     const ClipHandle clip = ScriptHost::toScript(e.target);
     auto clipEvent = [&](ClipEvent event) {
-        if (const ClipEventList* list = clipEvents(e.clipActions)) engine_->runClipEvent(clip, *list, event);
+        if (const ClipEventList* list = clipEvents(e.clipActions, e.target)) engine_->runClipEvent(clip, *list, event);
     };
     switch (e.kind) {
     case ScriptEventKind::InitActions:
@@ -124,10 +124,46 @@ void ScriptRunner::drain() {
     updateNeedsTicks();
 }
 
+void ScriptRunner::moviesLoaded(std::vector<MovieLoadOutcome> outcomes) {
+    for (MovieLoadOutcome& o : outcomes)
+        if (loadOutcomes_.size() < MovieLoads::kMaxPending) loadOutcomes_.push_back(std::move(o));
+}
+
+// Before the tick's scripts: start, progress and completion (or the error);
+// after them, once the loaded movie's first frame has run: init.
+void ScriptRunner::movieLoadEvents(const std::vector<MovieLoadOutcome>& outcomes, bool init) {
+    for (const MovieLoadOutcome& o : outcomes) {
+        const ClipHandle target = ScriptHost::toScript(o.target);
+        if (init) {
+            if (o.loaded) engine_->movieLoadEvent(o.ticket, "onLoadInit", target, {}, true);
+            continue;
+        }
+        if (o.started) engine_->movieLoadEvent(o.ticket, "onLoadStart", target, {}, false);
+        if (!o.loaded) {
+            const HostValue error[] = {o.error, 0.0};  // the code, and no HTTP status for a file
+            engine_->movieLoadEvent(o.ticket, "onLoadError", target, error, true);
+            continue;
+        }
+        const HostValue progress[] = {double(o.bytes), double(o.bytes)};
+        engine_->movieLoadEvent(o.ticket, "onLoadProgress", target, progress, false);
+        const HostValue status[] = {0.0};
+        engine_->movieLoadEvent(o.ticket, "onLoadComplete", target, status, false);
+    }
+}
+
 void ScriptRunner::afterTick(double frameMs) {
     timeMs_ += frameMs;
     host_.setTimeMs(timeMs_);
+    const std::vector<MovieLoadOutcome> loads = std::exchange(loadOutcomes_, {});
+    if (!loads.empty()) {
+        engine_->beginFrame();
+        movieLoadEvents(loads, false);
+    }
     drain();  // the tick's enterFrame events and frame actions
+    if (!loads.empty()) {
+        movieLoadEvents(loads, true);
+        drain();
+    }
     engine_->beginFrame();
     engine_->runTimers();
     drain();

@@ -39,6 +39,9 @@ public:
     void setMovieRequests(std::function<void(MovieRequest)> sink) { host_.setMovieRequests(std::move(sink)); }
     // Movies were freed: code and clip events decoded from their bytes go too.
     void forgetCode();
+    // Loads asked for by MovieClipLoaders arrived (or failed) this tick: their
+    // listeners hear of it with the tick's scripts (afterTick).
+    void moviesLoaded(std::vector<MovieLoadOutcome> outcomes);
 
     // Runs everything queued since the last call, and what those scripts queue.
     void drain();
@@ -85,7 +88,7 @@ public:
 
 private:
     void run(const ScriptEvent& event);
-    const script::ClipEventList* clipEvents(const std::vector<uint8_t>* raw);
+    const script::ClipEventList* clipEvents(const std::vector<uint8_t>* raw, ObjectHandle clip);
     void updateNeedsTicks();
     // Every clip that may listen to mouse or key events, newest first.
     std::vector<ObjectHandle> listeningClips() const;
@@ -103,6 +106,8 @@ private:
     std::unordered_set<uint64_t> constructed_;
     double timeMs_ = 0;
     uint64_t ticks_ = 0;
+    std::vector<MovieLoadOutcome> loadOutcomes_;
+    void movieLoadEvents(const std::vector<MovieLoadOutcome>& outcomes, bool init);
 };
 
 }  // namespace swf

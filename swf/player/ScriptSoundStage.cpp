@@ -60,8 +60,8 @@ SoundTransform ScriptSoundStage::mixOf(TargetKey target) const {
     return target == kWholeMovie ? SoundTransform{} : toMixer(t);
 }
 
-std::optional<double> ScriptSoundStage::exportedSound(std::string_view exportName) {
-    auto sound = sound_.soundByName(std::string(exportName));
+std::optional<double> ScriptSoundStage::exportedSound(std::string_view exportName, const Movie* movie) {
+    auto sound = sound_.soundByName(std::string(exportName), movie);
     if (!sound) return std::nullopt;
     return double(sound->sampleCount) * 1000.0 / std::max<uint32_t>(sound->format.codedRate(), 1);
 }
@@ -77,11 +77,12 @@ std::optional<double> ScriptSoundStage::loadLocalSound(uint32_t id, std::string_
 }
 
 void ScriptSoundStage::start(uint32_t id, script::ClipHandle target, std::string_view exportName,
-                             double offsetSeconds, int loops) {
+                             double offsetSeconds, int loops, const Movie* movie) {
     Channel& c = channel(id);
-    if (!exportName.empty() && c.attached != exportName) {
-        if (!c.sound->attachSound(std::string(exportName))) return;
+    if (!exportName.empty() && (c.attached != exportName || c.attachedFrom != movie)) {
+        if (!c.sound->attachSound(std::string(exportName), movie)) return;
         c.attached = std::string(exportName);
+        c.attachedFrom = movie;
     }
     if (!c.sound->hasSound()) return;
     c.target = key(target);
@@ -89,13 +90,14 @@ void ScriptSoundStage::start(uint32_t id, script::ClipHandle target, std::string
     c.sound->start(offsetSeconds, loops);
 }
 
-void ScriptSoundStage::stop(script::ClipHandle target, std::string_view exportName) {
+void ScriptSoundStage::stop(script::ClipHandle target, std::string_view exportName, const Movie* movie) {
     const TargetKey k = key(target);
     if (!exportName.empty()) {
         // A named sound stops wherever it plays, timelines included.
-        if (auto sound = sound_.soundByName(std::string(exportName))) sound_.mixer().stopSound(sound->id);
+        if (auto sound = sound_.soundByName(std::string(exportName), movie))
+            sound_.mixer().stopSound(sound->id, sound_.sourceOf(movie));
         for (auto& [id, c] : channels_)
-            if (c.attached == exportName) c.sound->stop();
+            if (c.attached == exportName && c.attachedFrom == movie) c.sound->stop();
         return;
     }
     if (k == kWholeMovie) {

@@ -28,11 +28,11 @@ public:
     ScriptSoundStage(MovieSound& sound, std::string movieFolder);
     ~ScriptSoundStage() override;
 
-    std::optional<double> exportedSound(std::string_view exportName) override;
+    std::optional<double> exportedSound(std::string_view exportName, const Movie* movie) override;
     std::optional<double> loadLocalSound(uint32_t channel, std::string_view url, bool streaming) override;
     void start(uint32_t channel, script::ClipHandle target, std::string_view exportName, double offsetSeconds,
-               int loops) override;
-    void stop(script::ClipHandle target, std::string_view exportName) override;
+               int loops, const Movie* movie) override;
+    void stop(script::ClipHandle target, std::string_view exportName, const Movie* movie) override;
     double positionMs(uint32_t channel) override;
     script::SoundTransform transform(script::ClipHandle target) override;
     void setTransform(script::ClipHandle target, const script::SoundTransform& t) override;
@@ -47,6 +47,7 @@ private:
         std::unique_ptr<ScriptSound> sound;
         TargetKey target{};
         std::string attached;  // export name, empty for a loaded file
+        const Movie* attachedFrom = nullptr;  // the movie exporting it
         uint64_t lastUse = 0;
     };
 

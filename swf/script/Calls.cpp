@@ -10,13 +10,17 @@
 namespace swf::script {
 
 // Restores the VM's stacks when a call ends, however it ends, and gives an
-// uncaptured activation back to the pool.
+// uncaptured activation back to the pool. The code runs under the SWF version
+// of its own movie, and its caller's comes back with the return.
 struct FrameScope {
-    FrameScope(Vm& vm, CallFrame& f) : vm_(vm), f_(f), savedSp_(vm.sp_), savedRegTop_(vm.regTop_) {
+    FrameScope(Vm& vm, CallFrame& f)
+        : vm_(vm), f_(f), savedSp_(vm.sp_), savedRegTop_(vm.regTop_), savedVersion_(vm.version_) {
         vm_.frames_.push_back(&f);
         ++vm_.callDepth_;
+        if (f.code->version) vm_.version_ = f.code->version;
     }
     ~FrameScope() {
+        vm_.version_ = savedVersion_;
         vm_.frames_.pop_back();
         vm_.sp_ = savedSp_;
         vm_.regTop_ = savedRegTop_;
@@ -29,7 +33,14 @@ struct FrameScope {
     Vm& vm_;
     CallFrame& f_;
     uint32_t savedSp_, savedRegTop_;
+    int savedVersion_;
 };
+
+std::shared_ptr<const swf::Movie> Vm::codeMovie() const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+        if ((*it)->owner && *(*it)->owner) return (*(*it)->owner)->movie;
+    return nullptr;
+}
 
 CallFrame& Vm::frameAtDepth() {
     size_t depth = frames_.size();

@@ -56,9 +56,9 @@ ClipObject* Vm::clipObject(ClipHandle h) {
     }
     std::string exportName = host_.exportName(h);
     if (!exportName.empty()) {
-        auto reg = registeredClasses.find(atom(fromUtf8(exportName)));
-        if (reg != registeredClasses.end()) {
-            Value p = getMember(reg->second, names_.prototype);
+        const Value ctor = registeredClass(exportName);
+        if (ctor.isObject()) {
+            Value p = getMember(ctor, names_.prototype);
             if (p.isObject()) proto = p.asObject();
         }
     }
@@ -74,16 +74,16 @@ Value Vm::getClipMember(ClipObject* clip, String* key, bool& found) {
     ClipHandle h = clip->handle;
     if (key->text[0] == '_') {
         for (int i = 0; i < kClipPropertyCount; ++i) {
-            if (names_.clipProperty[i] != key) continue;
+            if (!sameName(key, names_.clipProperty[i])) continue;
             found = true;
             if (!host_.alive(h)) return Value();
             return fromHostValue(host_.getProperty(h, static_cast<ClipProperty>(i)));
         }
-        if (key == names_.parent) {
+        if (sameName(key, names_.parent)) {
             found = true;
             return Value::object(clipObject(host_.parent(h)));
         }
-        if (key == names_.root) {
+        if (sameName(key, names_.root)) {
             found = true;
             return Value::object(clipRoot(clip));
         }
@@ -108,7 +108,7 @@ bool Vm::setClipMember(ClipObject* clip, String* key, Value v) {
     ClipHandle h = clip->handle;
     if (key->text[0] == '_') {
         for (int i = 0; i < kClipPropertyCount; ++i) {
-            if (names_.clipProperty[i] != key) continue;
+            if (!sameName(key, names_.clipProperty[i])) continue;
             auto p = static_cast<ClipProperty>(i);
             if (isReadOnly(p) || !host_.alive(h)) return true;
             HostValue hv;

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "swf/script/DisplayHost.h"
 #include "swf/script/Object.h"
 #include "swf/script/Value.h"
 
@@ -84,6 +85,8 @@ struct Code {
     std::vector<String*> strings;
     std::vector<TryBlock> tries;
     std::vector<std::unique_ptr<FunctionCode>> functions;
+    int version = 0;  // the SWF version of the movie the code came from (every nested body too)
+    std::shared_ptr<const swf::Movie> movie;  // that movie (set on the outermost code)
 };
 
 // DefineFunction2 flags.
@@ -107,8 +110,9 @@ struct FunctionCode {
 // fusing common sequences; run once branch targets are resolved.
 void chooseFastOps(Code& code);
 
-// Decodes a block of actions. Never fails: malformed actions become no-ops and
-// branches that leave the block or land inside an action end the block.
-std::shared_ptr<const Code> decodeActions(Vm& vm, std::span<const uint8_t> bytes);
+// Decodes a block of actions of `origin`'s movie (empty: the VM's first movie).
+// Never fails: malformed actions become no-ops and branches that leave the
+// block or land inside an action end the block.
+std::shared_ptr<const Code> decodeActions(Vm& vm, std::span<const uint8_t> bytes, const CodeOrigin& origin = {});
 
 }  // namespace swf::script

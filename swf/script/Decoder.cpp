@@ -53,9 +53,10 @@ struct Fixup {
 
 class Decoder {
 public:
-    Decoder(Vm& vm, std::span<const uint8_t> bytes) : vm_(vm), bytes_(bytes), version_(vm.version()) {}
+    Decoder(Vm& vm, std::span<const uint8_t> bytes, int version) : vm_(vm), bytes_(bytes), version_(version) {}
 
     void decode(Code& code, size_t begin, size_t end, int nesting) {
+        code.version = version_;
         std::vector<int32_t> boundary(end - begin + 1, -1);
         std::vector<Fixup> fixups;
         std::vector<std::pair<size_t, size_t>> skips;  // WaitForFrame: instr, actions to skip
@@ -265,9 +266,10 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const Code> decodeActions(Vm& vm, std::span<const uint8_t> bytes) {
+std::shared_ptr<const Code> decodeActions(Vm& vm, std::span<const uint8_t> bytes, const CodeOrigin& origin) {
     auto code = std::make_shared<Code>();
-    Decoder(vm, bytes).decode(*code, 0, bytes.size(), 0);
+    code->movie = origin.movie;
+    Decoder(vm, bytes, origin.version > 0 ? origin.version : vm.baseVersion()).decode(*code, 0, bytes.size(), 0);
     return code;
 }
 

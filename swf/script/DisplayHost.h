@@ -9,6 +9,7 @@
 // the signed depths scripts see (timeline depths start at -16384).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,21 @@ namespace swf::storage {
 class SharedObjectStore;
 }
 
+namespace swf {
+struct Movie;
+}
+
 namespace swf::script {
 
 using swf::ActionBlock;
+
+// The movie a block of code came from: its SWF version rules how the code
+// behaves (names, conversions), and its dictionary names what the code
+// attaches (sounds, fonts). Empty: the first movie.
+struct CodeOrigin {
+    int version = 0;
+    std::shared_ptr<const swf::Movie> movie;
+};
 
 // A small integer id plus a generation: ids are reused, generations are not.
 struct ClipHandle {
@@ -188,10 +201,30 @@ public:
     virtual HostPoint screenResolution() { return {1920, 1080}; }
     // Size in pixels of `text` set in `format` (font, size, bold...), wrapped at `wrapWidth` when given;
     // nullopt lets the caller estimate.
+    // `movie` is the one whose embedded fonts the text may use (null: the first movie).
     virtual std::optional<HostPoint> measureText(const HostFields& /*format*/, std::string_view /*text*/,
-                                                 std::optional<double> /*wrapWidth*/) {
+                                                 std::optional<double> /*wrapWidth*/, const swf::Movie* /*movie*/) {
         return std::nullopt;
     }
+
+    // ---- movies loaded beside the first one
+    // The movie whose code runs on `clip`: the one its own timeline shows, or
+    // (`placement`) the one whose timeline placed it, where its clip events
+    // come from. Empty when unknown.
+    virtual CodeOrigin codeOrigin(ClipHandle /*clip*/, bool /*placement*/) { return {}; }
+    // MovieClipLoader: a movie into clip `target` or level `level` as loadMovie
+    // loads it (an empty url unloads); how it went comes back through
+    // ScriptEngine::movieLoadEvent with `ticket` (0: nobody is told). False
+    // when the request cannot be made at all.
+    virtual bool requestMovie(uint32_t /*ticket*/, ClipHandle /*target*/, std::optional<int> /*level*/,
+                              std::string_view /*url*/) {
+        return false;
+    }
+    // Bytes of the movie `clip`'s timeline shows, loaded and in all; nullopt for no clip.
+    struct MovieBytes {
+        double loaded = 0, total = 0;
+    };
+    virtual std::optional<MovieBytes> movieBytes(ClipHandle /*clip*/) { return std::nullopt; }
 
     // ---- embedded video (Video objects): width, height, smoothing, deblocking;
     // nullopt / false when the name is not one of them

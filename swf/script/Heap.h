@@ -28,7 +28,8 @@ struct GcCell {
 };
 
 // An immutable string of UTF-16 code units. Atoms are the interned strings used
-// as property names: one cell per name (per case-folded name below SWF 7).
+// as property names: one cell per spelling. Code of SWF 7 and later tells
+// spellings apart; older code matches a name in any case, through `folded`.
 struct String final : GcCell {
     explicit String(std::u16string s) : text(std::move(s)) { isString = true; }
     size_t byteSize() const override { return sizeof(String) + text.capacity() * 2; }
@@ -41,7 +42,12 @@ struct String final : GcCell {
     // An atom a variable lookup can take straight to the scope chain: no path
     // syntax and none of this, _global, arguments, super, _root, _levelN.
     bool ordinaryName = false;
-    String* atomCache = nullptr;  // the atom of this text, once it was used as a name
+    bool caseVariants = false;  // on a folded() atom: another spelling of it exists
+    // Other strings: the atom of this text, once it was used as a name. Atoms:
+    // the first atom made of this name in any case (itself for that one).
+    String* atomCache = nullptr;
+    // For atoms: the atom every spelling of this name shares, with its hash.
+    String* folded() const { return atomCache; }
     size_t length() const { return text.size(); }
 };
 

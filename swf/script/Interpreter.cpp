@@ -337,7 +337,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                 String* k = key(toString(name));
                 Object* holder = f.isFunction ? activation(f) : f.target;
                 if (holder == f.locals && f.isFunction) {
-                    if (Property* p = holder->props.find(k)) p->value = v;
+                    if (Property* p = holder->props.find(k, version_ < 7)) p->value = v;
                     else holder->props.add(k, v, 0);
                 } else if (holder) {
                     setMember(Value::object(holder), k, v);
@@ -347,7 +347,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
             case Op::DefineLocal2: {
                 String* k = key(toString(pop()));
                 Object* holder = f.isFunction ? activation(f) : f.target;
-                if (holder && !holder->props.find(k)) {
+                if (holder && !holder->props.find(k, version_ < 7)) {
                     if (holder == f.locals) holder->props.add(k, Value(), 0);
                     else if (!hasProperty(holder, k)) setMember(Value::object(holder), k, Value());
                 }
@@ -552,7 +552,7 @@ void Vm::run(CallFrame& f, uint32_t begin, uint32_t end) {
                     push(Value::object(fn));
                 } else if (f.isFunction) {
                     activation(f);
-                    if (Property* p = f.locals->props.find(fc.name)) p->value = Value::object(fn);
+                    if (Property* p = f.locals->props.find(fc.name, version_ < 7)) p->value = Value::object(fn);
                     else f.locals->props.add(fc.name, Value::object(fn), 0);
                 } else if (f.target) {
                     setMember(Value::object(f.target), fc.name, Value::object(fn));

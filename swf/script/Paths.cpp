@@ -38,10 +38,17 @@ bool hasPathSyntax(String* s) {
 
 }  // namespace
 
+// The root of `from`'s level, unless a clip on the way up (itself included)
+// locks the root: a movie loaded into a clip with _lockroot set sees that clip
+// as its _root, so its own paths keep working wherever it was loaded.
 Object* Vm::clipRoot(Object* from) {
     if (!from || from->kind != ObjectKind::Clip) return clipObject(host_.root());
     ClipHandle h = static_cast<ClipObject*>(from)->handle;
     for (int guard = 0; guard < 10000; ++guard) {
+        if (auto it = clips_.find(h.id); it != clips_.end() && it->second->handle == h) {
+            const Property* lock = it->second->props.find(names_.lockroot, version_ < 7);
+            if (lock && !(lock->flags & IsAccessor) && toBoolean(lock->value)) return it->second;
+        }
         ClipHandle p = host_.parent(h);
         if (!p.valid()) break;
         h = p;
@@ -82,13 +89,13 @@ Object* Vm::builtinPackageNamed(String* key) {
 
 Value Vm::lookupScope(CallFrame& f, String* k, bool& found) {
     found = true;
-    if (k == names_.thisName) return f.thisValue;
-    if (k == names_.global) return Value::object(global);
+    if (sameName(k, names_.thisName)) return f.thisValue;
+    if (sameName(k, names_.global)) return Value::object(global);
     if (f.isFunction) {
-        if (k == names_.arguments && !(f.locals && f.locals->props.find(k))) return getArguments(f);
-        if (k == names_.superName) return getSuper(f);
+        if (sameName(k, names_.arguments) && !(f.locals && f.locals->props.find(k, version_ < 7))) return getArguments(f);
+        if (sameName(k, names_.superName)) return getSuper(f);
     }
-    if (k == names_.root) return Value::object(clipRoot(f.target));
+    if (sameName(k, names_.root)) return Value::object(clipRoot(f.target));
     int level = 0;
     if (startsWithLevel(k->text, level)) {
         ClipHandle h = host_.level(level);
@@ -103,7 +110,7 @@ Value Vm::lookupOrdinary(CallFrame& f, String* k, bool& found) {
     for (auto it = f.withs.rbegin(); it != f.withs.rend(); ++it)
         if (lookupIn(*it, k, v)) return v;
     if (f.locals) {
-        if (Property* p = f.locals->props.find(k)) return p->value;
+        if (Property* p = f.locals->props.find(k, version_ < 7)) return p->value;
     }
     if (f.scope) {
         for (Object* o : *f.scope) {
@@ -113,7 +120,7 @@ Value Vm::lookupOrdinary(CallFrame& f, String* k, bool& found) {
                             (o->kind == ObjectKind::Clip && k->text[0] != '_' &&
                              static_cast<ClipObject*>(o)->clipKind != ClipKind::TextField);
             if (plainOwn) {
-                Property* p = o->props.find(k);
+                Property* p = o->props.find(k, version_ < 7);
                 if (p && !(p->flags & IsAccessor) && (p->flags <= 7 || visibleInVersion(p->flags, version_)))
                     return p->value;
             }
@@ -239,7 +246,7 @@ void Vm::setVariable(CallFrame& f, String* name, Value v) {
         if (findOwn(*it, k)) { setMember(Value::object(*it), k, v); return; }
     }
     if (f.locals) {
-        if (Property* p = f.locals->props.find(k)) { p->value = v; return; }
+        if (Property* p = f.locals->props.find(k, version_ < 7)) { p->value = v; return; }
     }
     if (f.scope) {
         for (Object* o : *f.scope) {
@@ -374,14 +381,14 @@ void Vm::callFrameActions(CallFrame& f, Value frame) {
     // runCode runs these as nested code: nothing is collected until this returns.
     for (const ActionBlock* block : host_.frameActions(clip, index)) {
         if (!block) continue;
-        runCode(codeFor(block->bytes), target);
+        runCode(codeFor(block->bytes, host_.codeOrigin(clip, false)), target);
     }
 }
 
-std::shared_ptr<const Code> Vm::codeFor(const std::vector<uint8_t>& bytes) {
+std::shared_ptr<const Code> Vm::codeFor(const std::vector<uint8_t>& bytes, const CodeOrigin& origin) {
     auto it = codeCache_.find(bytes.data());
     if (it != codeCache_.end() && it->second.first == bytes.size()) return it->second.second;
-    auto code = decodeActions(*this, bytes);
+    auto code = decodeActions(*this, bytes, origin);
     codeCache_[bytes.data()] = {bytes.size(), code};
     return code;
 }

@@ -20,6 +20,26 @@ int32_t PropertyMap::indexOf(const String* key) const {
     }
 }
 
+Property* PropertyMap::findFolded(const String* key) {
+    Property* other = nullptr;  // another spelling, taken when the same one is absent
+    auto consider = [&](Property& p) {
+        if (p.key == key) return true;
+        if (!other && p.key && p.key->folded() == key->folded()) other = &p;
+        return false;
+    };
+    if (index_.empty()) {
+        for (Property& p : entries_)
+            if (consider(p)) return &p;
+        return other;
+    }
+    size_t mask = index_.size() - 1;
+    for (size_t slot = slotHash(key) & mask;; slot = (slot + 1) & mask) {
+        int32_t e = index_[slot];
+        if (e < 0) return other;
+        if (consider(entries_[static_cast<size_t>(e)])) return &entries_[static_cast<size_t>(e)];
+    }
+}
+
 void PropertyMap::rebuild() {
     // Drop deleted entries, then index the rest when there are many.
     size_t kept = 0;

@@ -38,6 +38,14 @@ public:
         return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)];
     }
     const Property* find(const String* key) const { return const_cast<PropertyMap*>(this)->find(key); }
+    // A property whose name is `key` in any case (the same spelling first), as
+    // code below SWF 7 looks names up. Every spelling shares its hash.
+    Property* findAnyCase(const String* key) {
+        const String* shared = key->folded();
+        if (!shared || !shared->caseVariants) return find(key);  // one spelling exists at all
+        return findFolded(key);
+    }
+    Property* find(const String* key, bool anyCase) { return anyCase ? findAnyCase(key) : find(key); }
     // Adds a property known to be absent.
     Property& add(String* key, Value v, uint32_t flags);
     bool remove(const String* key);
@@ -60,6 +68,7 @@ private:
     static constexpr size_t kLinearLimit = 8;
     static uint32_t slotHash(const String* key) { return key->hash; }
     int32_t indexOf(const String* key) const;
+    Property* findFolded(const String* key);
     void rebuild();
 
     std::vector<Property> entries_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "swf/script/Conversions.h"
+#include "swf/script/builtins/Builtins.h"
 
 namespace swf::script {
 
@@ -26,23 +27,23 @@ void ScriptEngine::beginFrame() {
     frameStarted_ = true;
 }
 
-void ScriptEngine::runBytes(const std::vector<uint8_t>& bytes, ClipHandle clip) {
+void ScriptEngine::runBytes(const std::vector<uint8_t>& bytes, ClipHandle clip, bool placement) {
     guarded([&] {
         Object* target = vm_.clipObject(clip);
         if (!target) return;
-        vm_.runCode(vm_.codeFor(bytes), target);
+        vm_.runCode(vm_.codeFor(bytes, vm_.host().codeOrigin(clip, placement)), target);
     });
 }
 
-void ScriptEngine::runActions(const ActionBlock& block, ClipHandle clip) { runBytes(block.bytes, clip); }
+void ScriptEngine::runActions(const ActionBlock& block, ClipHandle clip) { runBytes(block.bytes, clip, false); }
 
-void ScriptEngine::runInitActions(const ActionBlock& block, ClipHandle clip) { runBytes(block.bytes, clip); }
+void ScriptEngine::runInitActions(const ActionBlock& block, ClipHandle clip) { runBytes(block.bytes, clip, false); }
 
 void ScriptEngine::runClipEvent(ClipHandle clip, const ClipEventList& list, ClipEvent event, uint8_t keyCode) {
     for (const ClipEventHandler& h : list.handlers) {
         if (!(h.events & event)) continue;
         if (event == EventKeyPress && h.keyCode != keyCode) continue;
-        runBytes(h.actions, clip);
+        runBytes(h.actions, clip, true);
     }
 }
 
@@ -51,6 +52,8 @@ bool ScriptEngine::callHandler(ClipHandle clip, std::string_view name, std::span
     guarded([&] {
         Object* o = vm_.clipObject(clip);
         if (!o) return;
+        // The handler's name is looked up as the clip's own movie spells names.
+        Vm::VersionScope version(vm_, vm_.host().codeOrigin(clip, false).version);
         Value self = Value::object(o);
         Value fn = vm_.getMember(self, vm_.atom(fromUtf8(name)));
         if (!asFunction(fn)) return;
@@ -72,8 +75,7 @@ void ScriptEngine::clipConstructed(ClipHandle clip) {
         Value ctor;
         std::string exportName = vm_.host().exportName(clip);
         if (!exportName.empty()) {
-            auto it = vm_.registeredClasses.find(vm_.atom(fromUtf8(exportName)));
-            if (it != vm_.registeredClasses.end()) ctor = it->second;
+            ctor = vm_.registeredClass(exportName);
         }
         Vm::TempRoot keep(vm_, ctor);
         if (ctor.isObject()) {
@@ -144,6 +146,22 @@ ClipHandle ScriptEngine::clipMember(ClipHandle clip, std::string_view name) {
         if (ClipObject* c = asClip(vm_.getMember(Value::object(o), vm_.atom(fromUtf8(name))))) out = c->handle;
     });
     return out;
+}
+
+void ScriptEngine::movieLoadEvent(uint32_t ticket, std::string_view event, ClipHandle target,
+                                  std::span<const HostValue> args, bool last) {
+    guarded([&] {
+        std::vector<Value> values{Value::object(vm_.clipObject(target))};
+        if (values[0].isNull()) values[0] = Value();
+        for (const HostValue& a : args) values.push_back(vm_.fromHostValue(a));
+        for (const Value& v : values) vm_.tempRoots().push_back(v);
+        struct Unroot {
+            std::vector<Value>& roots;
+            size_t size;
+            ~Unroot() { roots.resize(size); }
+        } unroot{vm_.tempRoots(), vm_.tempRoots().size() - values.size()};
+        script::movieLoadEvent(vm_, ticket, event, values, last);
+    });
 }
 
 HostValue ScriptEngine::getVariable(ClipHandle base, std::string_view path) {

@@ -51,12 +51,17 @@ public:
 
     // Buttons and button-like clips. Button actions run like frame actions, on
     // the clip that holds the button.
-    void runButtonAction(const std::vector<uint8_t>& bytes, ClipHandle clip) { runBytes(bytes, clip); }
+    void runButtonAction(const std::vector<uint8_t>& bytes, ClipHandle clip) { runBytes(bytes, clip, false); }
     // Members of a clip's object as the pointer reads them (enabled,
     // useHandCursor, hitArea, onPress...): nullopt for undefined.
     std::optional<bool> flagMember(ClipHandle clip, std::string_view name);
     bool hasFunction(ClipHandle clip, std::string_view name);
     ClipHandle clipMember(ClipHandle clip, std::string_view name);
+
+    // A MovieClipLoader's load went one step further (see movieLoadEvent in
+    // builtins/Builtins.h): its listeners get `event`(target, args...).
+    void movieLoadEvent(uint32_t ticket, std::string_view event, ClipHandle target, std::span<const HostValue> args,
+                        bool last);
 
     // Variables by path, for text fields bound to a variable ("_root.score", "/a:b").
     HostValue getVariable(ClipHandle base, std::string_view path);
@@ -67,7 +72,8 @@ public:
 private:
     template <class F>
     void guarded(F&& body);
-    void runBytes(const std::vector<uint8_t>& bytes, ClipHandle clip);
+    // Code of the movie `clip`'s timeline shows, or of the one that placed it (clip events).
+    void runBytes(const std::vector<uint8_t>& bytes, ClipHandle clip, bool placement);
 
     Vm vm_;
     bool frameStarted_ = false;

@@ -10,13 +10,12 @@ namespace swf::script {
 
 namespace {
 
-// Identifiers are case-insensitive below SWF 7: atoms are keyed by a folded spelling.
-std::u16string foldKey(std::u16string_view text, int version) {
+// Identifiers are case-insensitive below SWF 7: every spelling of a name
+// meets the others under its folded key.
+std::u16string foldKey(std::u16string_view text) {
     std::u16string k(text);
-    if (version < 7) {
-        for (char16_t& c : k) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 32);
-        }
+    for (char16_t& c : k) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 32);
     }
     return k;
 }
@@ -55,7 +54,7 @@ int32_t canonicalIndex(std::u16string_view s) {
 std::u16string Vm::fromAsciiView(std::string_view s) { return fromAscii(s); }
 
 Vm::Vm(int swfVersion, DisplayHost& host, Limits limits)
-    : version_(swfVersion), host_(host), limits_(limits) {
+    : version_(swfVersion), baseVersion_(swfVersion), host_(host), limits_(limits) {
     stack_.reset(new Value[limits_.maxStack]);
     regCapacity_ = static_cast<uint32_t>(limits_.maxStack * 2);
     regArea_.reset(new Value[regCapacity_]);
@@ -99,6 +98,7 @@ void Vm::initNames() {
     names_.empty = n("");
     names_.resolve = n("__resolve");
     names_.levelPrefix = n("_level");
+    names_.lockroot = n("_lockroot");
     static const char* const props[kClipPropertyCount] = {
         "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible",
         "_width", "_height", "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url",
@@ -122,17 +122,20 @@ String* Vm::newString(std::u16string text) {
 }
 
 String* Vm::atom(std::u16string_view text) {
-    std::u16string k = foldKey(text, version_);
-    auto it = atoms_.find(k);
+    std::u16string exact(text);
+    auto it = atoms_.find(exact);
     if (it != atoms_.end()) return it->second;
     checkString(text.size());
-    String* s = heap_.make<String>(std::u16string(text));
+    String* s = heap_.make<String>(exact);
     s->atom = true;
-    s->atomCache = s;
-    s->hash = mixHash(s);
     s->arrayIndex = canonicalIndex(text);
+    std::u16string k = foldKey(text);
     s->ordinaryName = ordinaryName(text, k);
-    atoms_.emplace(std::move(k), s);
+    auto [first, added] = foldedAtoms_.try_emplace(std::move(k), s);
+    s->atomCache = first->second;
+    if (!added) s->folded()->caseVariants = true;
+    s->hash = mixHash(s->folded());  // every spelling lands in the same slots
+    atoms_.emplace(std::move(exact), s);
     trackCell();
     return s;
 }
@@ -140,6 +143,7 @@ String* Vm::atom(std::u16string_view text) {
 String* Vm::pinnedAtom(std::u16string_view text) {
     String* s = atom(text);
     s->pinned = true;
+    s->folded()->pinned = true;  // pinned cells are not traced: keep what they point to
     return s;
 }
 
@@ -229,6 +233,13 @@ FunctionObject* Vm::newFunction(const FunctionCode& code, std::shared_ptr<const 
     return f;
 }
 
+Value Vm::registeredClass(std::string_view exportName) {
+    String* k = atom(fromUtf8(exportName));
+    auto it = registeredClasses.find(k);
+    if (it == registeredClasses.end()) it = registeredClasses.find(k->folded());
+    return it == registeredClasses.end() ? Value() : it->second;
+}
+
 void Vm::define(Object* o, std::string_view name, Value v, uint32_t flags) {
     String* k = atom(name);
     if (Property* p = findOwn(o, k)) {
@@ -258,7 +269,7 @@ Object* Vm::findInChain(Object* o, String* key, Property** prop) {
 Value Vm::getMember(Value obj, String* key) {
     if (!obj.isObject()) {
         if (obj.isString()) {
-            if (key == names_.length) return Value::number(static_cast<double>(obj.asString()->length()));
+            if (sameName(key, names_.length)) return Value::number(static_cast<double>(obj.asString()->length()));
             Property* p = nullptr;
             Object* holder = findInChain(stringProto, key, &p);
             if (!holder) return Value();
@@ -271,20 +282,20 @@ Value Vm::getMember(Value obj, String* key) {
         obj = Value::object(o);
     }
     Object* o = obj.asObject();
-    if (key == names_.proto) return Value::object(o->proto);
+    if (sameName(key, names_.proto)) return Value::object(o->proto);
     switch (o->kind) {
     case ObjectKind::Array: {
         auto* a = static_cast<ArrayObject*>(o);
         if (key->arrayIndex >= 0) {
             auto i = static_cast<size_t>(key->arrayIndex);
             if (i < a->items.size()) return a->items[i];
-        } else if (key == names_.length) {
+        } else if (sameName(key, names_.length)) {
             return Value::number(static_cast<double>(a->items.size()));
         }
         break;
     }
     case ObjectKind::String:
-        if (key == names_.length)
+        if (sameName(key, names_.length))
             return Value::number(static_cast<double>(static_cast<PrimitiveObject*>(o)->value.asString()->length()));
         break;
     case ObjectKind::Clip: {
@@ -307,7 +318,7 @@ Value Vm::getMember(Value obj, String* key) {
             if (Object* package = builtinPackageNamed(key)) return Value::object(package);
         }
         // __resolve: the catch-all for missing properties (not for itself).
-        if (key != names_.resolve && version_ >= 6) {
+        if (!sameName(key, names_.resolve) && version_ >= 6) {
             Property* r = nullptr;
             if (findInChain(o, names_.resolve, &r) && asFunction(r->value)) {
                 Value a[1] = {Value::string(key)};
@@ -326,7 +337,7 @@ Value Vm::getMember(Value obj, String* key) {
 void Vm::setMember(Value obj, String* key, Value v) {
     if (!obj.isObject()) return;  // setting on a primitive changes nothing
     Object* o = obj.asObject();
-    if (key == names_.proto) {
+    if (sameName(key, names_.proto)) {
         if (v.isObject() || v.isNull()) o->proto = v.isObject() ? v.asObject() : nullptr;
         // Refuse cycles: they would make every lookup walk forever.
         for (Object* p = o->proto; p; p = p->proto) {
@@ -337,7 +348,7 @@ void Vm::setMember(Value obj, String* key, Value v) {
     if (o->kind == ObjectKind::Clip && setClipMember(static_cast<ClipObject*>(o), key, v)) return;
     if (o->watches) {
         for (const Watch& w : *o->watches) {
-            if (w.name != key) continue;
+            if (!sameName(w.name, key)) continue;
             Property* cur = findOwn(o, key);
             Value old = cur && !(cur->flags & IsAccessor) ? cur->value : Value();
             Value a[4] = {Value::string(key), old, v, w.userData};
@@ -359,7 +370,7 @@ void Vm::setMember(Value obj, String* key, Value v) {
             arr->items[i] = v;
             return;
         }
-        if (key == names_.length) {
+        if (sameName(key, names_.length)) {
             double n = toNumber(v);
             if (n >= 0 && n == std::floor(n)) {
                 if (n > static_cast<double>(limits_.maxArrayLength))
@@ -406,11 +417,11 @@ bool Vm::deleteMember(Value obj, String* key) {
     }
     Property* p = findOwn(o, key);
     if (!p || (p->flags & DontDelete)) return false;
-    return o->props.remove(key);
+    return o->props.remove(p->key);
 }
 
 bool Vm::hasProperty(Object* o, String* key) {
-    if (key == names_.proto) return true;
+    if (sameName(key, names_.proto)) return true;
     if (o->kind == ObjectKind::Clip) {
         bool found = false;
         getClipMember(static_cast<ClipObject*>(o), key, found);
@@ -418,7 +429,7 @@ bool Vm::hasProperty(Object* o, String* key) {
     }
     if (o->kind == ObjectKind::Array) {
         auto* a = static_cast<ArrayObject*>(o);
-        if (key == names_.length) return true;
+        if (sameName(key, names_.length)) return true;
         if (key->arrayIndex >= 0 && static_cast<size_t>(key->arrayIndex) < a->items.size()) return true;
     }
     if (findInChain(o, key, nullptr)) return true;
@@ -738,6 +749,7 @@ void Vm::collectNow() {
     for (const Value& v : globalRegs_) t.mark(v);
     for (const Value& v : tempRoots_) t.mark(v);
     for (const Value& v : extraRoots) t.mark(v);
+    for (const auto& [ticket, loader] : movieLoaders) t.mark(loader);
     for (const Timer& timer : timers) {
         t.mark(timer.function);
         t.mark(timer.object);
@@ -764,7 +776,10 @@ void Vm::collectNow() {
     heap_.sweep([&](GcCell* c) {
         if (c->isString) {
             auto* s = static_cast<String*>(c);
-            if (s->atom) atoms_.erase(foldKey(s->text, version_));
+            if (s->atom) {
+                atoms_.erase(s->text);
+                if (s->folded() == s) foldedAtoms_.erase(foldKey(s->text));
+            }
         } else if (static_cast<Object*>(c)->kind == ObjectKind::Clip) {
             auto* clip = static_cast<ClipObject*>(c);
             auto it = clips_.find(clip->handle.id);

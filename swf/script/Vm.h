@@ -45,7 +45,7 @@ struct ScriptThrow {
 // Names the VM itself needs, interned once.
 struct Names {
     String *length, *prototype, *constructor, *proto, *constructor2, *thisName, *arguments, *callee, *caller,
-        *superName, *global, *root, *parent, *toString, *valueOf, *empty, *resolve, *levelPrefix;
+        *superName, *global, *root, *parent, *toString, *valueOf, *empty, *resolve, *levelPrefix, *lockroot;
     String* clipProperty[kClipPropertyCount];
 };
 
@@ -137,7 +137,29 @@ public:
     Vm(const Vm&) = delete;
     Vm& operator=(const Vm&) = delete;
 
+    // The SWF version of the code running now (of the movie it came from),
+    // which rules names and conversions; the first movie's between scripts.
     int version() const { return version_; }
+    int baseVersion() const { return baseVersion_; }
+    // Runs host work under another movie's version (0 keeps the current one).
+    class VersionScope {
+    public:
+        VersionScope(Vm& vm, int version) : vm_(vm), saved_(vm.version_) {
+            if (version > 0) vm.version_ = version;
+        }
+        ~VersionScope() { vm_.version_ = saved_; }
+        VersionScope(const VersionScope&) = delete;
+        VersionScope& operator=(const VersionScope&) = delete;
+    private:
+        Vm& vm_;
+        int saved_;
+    };
+    // The movie the running code came from (null between scripts or when unknown).
+    std::shared_ptr<const swf::Movie> codeMovie() const;
+    // `key` names `name` for the running code: the same atom, or below SWF 7 any spelling of it.
+    bool sameName(const String* key, const String* name) const {
+        return key == name || (version_ < 7 && key->folded() == name->folded());
+    }
     DisplayHost& host() { return host_; }
     const Limits& limits() const { return limits_; }
     Limits& limits() { return limits_; }
@@ -184,6 +206,9 @@ public:
     PackageRootNames packageRoots;
     // Object.registerClass: export name -> constructor.
     std::unordered_map<String*, Value> registeredClasses;
+    // The class registered for an export name: by its spelling, or by the
+    // spelling code below SWF 7 registered it under (undefined: none).
+    Value registeredClass(std::string_view exportName);
     // The init object of the attachMovie or duplicateMovieClip call whose clip the
     // host is making: the clip's class constructor runs after its properties are
     // copied (ScriptEngine::clipConstructed takes it); null otherwise.
@@ -199,7 +224,7 @@ public:
     void define(Object* o, std::string_view name, Value v, uint32_t flags = DontEnum);
     void defineNative(Object* o, std::string_view name, NativeFn fn, uint32_t flags = DontEnum);
     Property* findOwn(Object* o, String* key) {
-        Property* p = o->props.find(key);
+        Property* p = o->props.find(key, version_ < 7);
         if (p && p->flags > 7 && !visibleInVersion(p->flags, version_)) return nullptr;
         return p;
     }
@@ -241,8 +266,9 @@ public:
 
     // Runs decoded code as a timeline script of `target`.
     void runCode(std::shared_ptr<const Code> code, Object* target);
-    // Decoded code of an action block, cached by the block's bytes.
-    std::shared_ptr<const Code> codeFor(const std::vector<uint8_t>& bytes);
+    // Decoded code of an action block, cached by the block's bytes; `origin`
+    // is the movie the bytes belong to (empty: the first movie).
+    std::shared_ptr<const Code> codeFor(const std::vector<uint8_t>& bytes, const CodeOrigin& origin = {});
     // Code is cached by the address of its bytes: forget it all once a movie
     // is freed, as another may come to live at the same address.
     void forgetDecodedCode() { codeCache_.clear(); }
@@ -280,6 +306,9 @@ public:
 
     // Roots held outside the VM (listeners of the engine), traced at collection.
     std::vector<Value> extraRoots;
+    // MovieClipLoader objects whose loads are under way, by the host's ticket.
+    std::unordered_map<uint32_t, Value> movieLoaders;
+    uint32_t nextMovieLoad = 1;
     std::vector<Timer> timers;
     int nextTimerId = 1;
     // Keys and mouse (set by the input stage) and the sound stage (silent until one is installed).
@@ -344,6 +373,7 @@ private:
     Object* clipRoot(Object* from);
 
     int version_;
+    int baseVersion_;
     DisplayHost& host_;
     Limits limits_;
     Heap heap_;
@@ -351,7 +381,8 @@ private:
     struct AtomKeyHash {
         size_t operator()(const std::u16string& s) const { return std::hash<std::u16string>()(s); }
     };
-    std::unordered_map<std::u16string, String*, AtomKeyHash> atoms_;
+    std::unordered_map<std::u16string, String*, AtomKeyHash> atoms_;  // by exact spelling
+    std::unordered_map<std::u16string, String*, AtomKeyHash> foldedAtoms_;  // the first spelling of each folded name
     std::unordered_map<uint32_t, ClipObject*> clips_;
     std::unordered_map<std::string, String*> constants_;
     std::unordered_map<const uint8_t*, std::pair<size_t, std::shared_ptr<const Code>>> codeCache_;

@@ -9,6 +9,7 @@ namespace swf {
 struct Mixer::Voice {
     VoiceId id = 0;
     uint16_t soundId = 0;
+    uint32_t source = 0;
     uint32_t group = 0;
     bool stream = false;
     bool paused = false;
@@ -113,6 +114,7 @@ Mixer::VoiceId Mixer::play(std::shared_ptr<const PcmBuffer> pcm, EventParams par
     const size_t length = pcm ? frameCountOf(*pcm) : 0;
     v->pcm = std::move(pcm);
     v->soundId = params.soundId;
+    v->source = params.source;
     v->group = params.group;
     v->out = std::min(params.outFrame.value_or(length), length);
     v->in = std::min(params.inFrame, v->out);
@@ -183,9 +185,14 @@ void Mixer::stop(VoiceId id) {
     std::erase_if(voices_, [&](const auto& v) { return v->id == id; });
 }
 
-void Mixer::stopSound(uint16_t soundId) {
+void Mixer::stopSound(uint16_t soundId, uint32_t source) {
     std::lock_guard lock(mutex_);
-    std::erase_if(voices_, [&](const auto& v) { return !v->stream && v->soundId == soundId; });
+    std::erase_if(voices_, [&](const auto& v) { return !v->stream && v->soundId == soundId && v->source == source; });
+}
+
+void Mixer::stopSource(uint32_t source) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [&](const auto& v) { return v->source == source; });
 }
 
 void Mixer::stopGroup(uint32_t group) {
@@ -205,10 +212,11 @@ bool Mixer::isPlaying(VoiceId id) const {
     return v && !v->done;
 }
 
-bool Mixer::isSoundPlaying(uint16_t soundId) const {
+bool Mixer::isSoundPlaying(uint16_t soundId, uint32_t source) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(voices_.begin(), voices_.end(),
-                       [&](const auto& v) { return !v->stream && !v->done && v->soundId == soundId; });
+    return std::any_of(voices_.begin(), voices_.end(), [&](const auto& v) {
+        return !v->stream && !v->done && v->soundId == soundId && v->source == source;
+    });
 }
 
 std::optional<size_t> Mixer::voicePosition(VoiceId id) const {

@@ -26,6 +26,7 @@ public:
 
     struct EventParams {
         uint16_t soundId = 0;          // for stop and no-multiple checks (0: none)
+        uint32_t source = 0;           // the movie whose id `soundId` is (0: the first movie)
         uint32_t group = 0;            // who started it (0: the timeline)
         size_t inFrame = 0;            // first frame played, in the decoded sound
         std::optional<size_t> outFrame;  // one past the last frame played
@@ -49,7 +50,8 @@ public:
     void setPaused(VoiceId id, bool paused);
     void setTransform(VoiceId id, const SoundTransform& t);
     void stop(VoiceId id);
-    void stopSound(uint16_t soundId);  // every voice of a sound
+    void stopSound(uint16_t soundId, uint32_t source = 0);  // every voice of a sound
+    void stopSource(uint32_t source);  // every voice of one movie's sounds
     void stopGroup(uint32_t group);
     void stopAll();
     // Applies to everything mixed: a script's Sound without a target sets the
@@ -57,7 +59,7 @@ public:
     void setMasterTransform(const SoundTransform& t);
 
     bool isPlaying(VoiceId id) const;
-    bool isSoundPlaying(uint16_t soundId) const;
+    bool isSoundPlaying(uint16_t soundId, uint32_t source = 0) const;
     // Frames into the decoded sound the voice has reached (event voices).
     std::optional<size_t> voicePosition(VoiceId id) const;
     size_t voiceCount() const;

@@ -22,26 +22,46 @@ MovieSound::MovieSound(std::shared_ptr<const Movie> movie, std::shared_ptr<Mixer
 
 MovieSound::~MovieSound() { stopAll(); }
 
-std::shared_ptr<const SoundDefinition> MovieSound::soundById(uint16_t id) const {
-    return movie_->get<SoundDefinition>(id);
+std::shared_ptr<const SoundDefinition> MovieSound::soundById(uint16_t id, const Movie* movie) const {
+    return (movie ? *movie : *movie_).get<SoundDefinition>(id);
 }
 
-std::shared_ptr<const SoundDefinition> MovieSound::soundByName(const std::string& exportedName) const {
-    auto it = movie_->exports.find(exportedName);
-    return it == movie_->exports.end() ? nullptr : soundById(it->second);
+std::shared_ptr<const SoundDefinition> MovieSound::soundByName(const std::string& exportedName,
+                                                               const Movie* movie) const {
+    const Movie& m = movie ? *movie : *movie_;
+    auto it = m.exports.find(exportedName);
+    return it == m.exports.end() ? nullptr : soundById(it->second, &m);
+}
+
+uint32_t MovieSound::sourceOf(const Movie* movie) {
+    if (!movie || movie == movie_.get()) return 0;
+    auto [it, added] = sources_.try_emplace(movie, 0);
+    if (added) it->second = newGroup();  // numbers from one counter never meet
+    return it->second;
+}
+
+void MovieSound::forgetMovie(const Movie* movie) {
+    if (!movie || movie == movie_.get()) return;
+    std::erase_if(clipStreams_, [&](const auto& entry) { return entry.second.movie.get() == movie; });
+    auto it = sources_.find(movie);
+    if (it == sources_.end()) return;
+    mixer_->stopSource(it->second);
+    sources_.erase(it);
 }
 
 Mixer::VoiceId MovieSound::startEvent(uint16_t soundId, const SoundInfo& info, uint32_t group,
-                                      const SoundTransform& transform) {
-    const auto sound = soundById(soundId);
+                                      const SoundTransform& transform, const Movie* movie) {
+    const auto sound = soundById(soundId, movie);
     if (!sound) return 0;
+    const uint32_t source = sourceOf(movie);
     if (info.stop) {
-        mixer_->stopSound(soundId);
+        mixer_->stopSound(soundId, source);
         return 0;
     }
-    if (info.noMultiple && mixer_->isSoundPlaying(soundId)) return 0;
+    if (info.noMultiple && mixer_->isSoundPlaying(soundId, source)) return 0;
     Mixer::EventParams p;
     p.soundId = soundId;
+    p.source = source;
     p.group = group;
     if (info.inPoint) p.inFrame = toMixFrames(*info.inPoint, *sound);
     if (info.outPoint) p.outFrame = toMixFrames(*info.outPoint, *sound);
@@ -52,16 +72,19 @@ Mixer::VoiceId MovieSound::startEvent(uint16_t soundId, const SoundInfo& info, u
 }
 
 void MovieSound::startSounds(const std::vector<StartSoundCommand>& starts) {
-    for (const StartSoundCommand& start : starts) {
-        uint16_t id = start.soundId;
-        if (!start.className.empty()) {
-            auto it = movie_->exports.find(start.className);
-            if (it == movie_->exports.end()) continue;
-            id = it->second;
-        }
-        const auto info = format::parseSoundInfo(start.soundInfo);
-        if (info) startEvent(id, *info);
+    for (const StartSoundCommand& start : starts) startSound(nullptr, start);
+}
+
+void MovieSound::startSound(const Movie* movie, const StartSoundCommand& start) {
+    const Movie& m = movie ? *movie : *movie_;
+    uint16_t id = start.soundId;
+    if (!start.className.empty()) {
+        auto it = m.exports.find(start.className);
+        if (it == m.exports.end()) return;
+        id = it->second;
     }
+    const auto info = format::parseSoundInfo(start.soundInfo);
+    if (info) startEvent(id, *info, 0, {}, &m);
 }
 
 void MovieSound::playButtonSound(uint16_t buttonId, ButtonSounds::Transition transition) {
@@ -101,7 +124,7 @@ void MovieSound::clipFramesEntered(const std::vector<ClipFrame>& frames) {
         auto it = clipStreams_.find(f.clip);
         if (it == clipStreams_.end()) {
             if (clipStreams_.size() >= kMaxClipStreams) continue;
-            ClipStream fresh{std::make_unique<StreamFeeder>(*f.timeline, frameRate_, *mixer_), f.frame};
+            ClipStream fresh{f.movie, std::make_unique<StreamFeeder>(*f.timeline, frameRate_, *mixer_), f.frame};
             it = clipStreams_.emplace(f.clip, std::move(fresh)).first;
         }
         playing.insert(f.clip);
@@ -135,7 +158,8 @@ void MovieSound::resume() {
 void MovieSound::stopAll() {
     stream_.stop();
     clipStreams_.clear();
-    mixer_->stopAll();  // one movie plays at a time: every voice is this movie's
+    mixer_->stopAll();  // every voice is this movie's or a movie's loaded into it
+    sources_.clear();
     callbacks_.clear();
 }
 

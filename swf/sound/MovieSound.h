@@ -30,11 +30,19 @@ public:
 
     // Start commands of the frames just entered, in order.
     void startSounds(const std::vector<StartSoundCommand>& starts);
+    // One start command of a timeline of `movie` (null: this movie's own), whose
+    // dictionary names the sound: a movie loaded beside this one plays its own sounds.
+    void startSound(const Movie* movie, const StartSoundCommand& start);
     // Plays the sound a button defines for a state change (for the input side).
     void playButtonSound(uint16_t buttonId, ButtonSounds::Transition transition);
     // Starts an event sound as a start command would; returns its voice (0 when nothing starts).
     Mixer::VoiceId startEvent(uint16_t soundId, const SoundInfo& info, uint32_t group = 0,
-                              const SoundTransform& transform = {});
+                              const SoundTransform& transform = {}, const Movie* movie = nullptr);
+    // Movies other than this one play through this object too: the mixer tells
+    // their voices apart by a source number each (0 for this movie).
+    uint32_t sourceOf(const Movie* movie);
+    // A loaded movie left the stage: every sound of it stops, and its streams.
+    void forgetMovie(const Movie* movie);
 
     // The main timeline now shows `frame`: starts the stream when the frame
     // holds part of it, restarts it after a jump. Only while playing.
@@ -55,6 +63,7 @@ public:
         uint64_t clip = 0;
         const Timeline* timeline = nullptr;  // lives as long as the movie
         uint32_t frame = 0;
+        std::shared_ptr<const Movie> movie;  // the movie holding `timeline` (null: this one)
     };
     static constexpr size_t kMaxClipStreams = 32;
     void clipFramesEntered(const std::vector<ClipFrame>& frames);
@@ -73,8 +82,10 @@ public:
     Mixer& mixer() { return *mixer_; }
     SoundCache& cache() { return cache_; }
     const Movie& movie() const { return *movie_; }
-    std::shared_ptr<const SoundDefinition> soundById(uint16_t id) const;
-    std::shared_ptr<const SoundDefinition> soundByName(const std::string& exportedName) const;
+    // Sounds of `movie`'s dictionary (null: this movie's).
+    std::shared_ptr<const SoundDefinition> soundById(uint16_t id, const Movie* movie = nullptr) const;
+    std::shared_ptr<const SoundDefinition> soundByName(const std::string& exportedName,
+                                                       const Movie* movie = nullptr) const;
     uint32_t newGroup() { return nextGroup_++; }
 
 private:
@@ -84,9 +95,11 @@ private:
     StreamFeeder stream_;
     double frameRate_;
     struct ClipStream {
+        std::shared_ptr<const Movie> movie;  // keeps the feeder's timeline; declared before it
         std::unique_ptr<StreamFeeder> feeder;
         uint32_t lastFrame = 0;
     };
+    std::unordered_map<const Movie*, uint32_t> sources_;
     std::unordered_map<uint64_t, ClipStream> clipStreams_;
     bool paused_ = false;
     uint32_t nextGroup_ = 1;

@@ -19,11 +19,12 @@ ScriptSound::~ScriptSound() {
     if (voice_) owner_.mixer().stop(voice_);
 }
 
-bool ScriptSound::attachSound(const std::string& name) {
-    auto sound = owner_.soundByName(name);
+bool ScriptSound::attachSound(const std::string& name, const Movie* movie) {
+    auto sound = owner_.soundByName(name, movie);
     if (!sound) return false;
     stop();
     sound_ = std::move(sound);
+    source_ = owner_.sourceOf(movie);
     pcm_.reset();
     return true;
 }
@@ -51,6 +52,7 @@ bool ScriptSound::loadMp3Bytes(std::vector<uint8_t> bytes) {
     if (pcm->empty()) return false;
     stop();
     sound_ = std::move(sound);
+    source_ = 0;
     pcm_ = std::move(pcm);
     return true;
 }
@@ -61,6 +63,7 @@ void ScriptSound::start(double offsetSeconds, int loops) {
     if (!pcm_) pcm_ = owner_.cache().get(sound_);
     Mixer::EventParams p;
     p.soundId = sound_->id;
+    p.source = source_;
     p.group = group_;
     p.inFrame = size_t(std::max(0.0, offsetSeconds) * kMixRate);
     p.loops = uint32_t(std::clamp(loops, 1, 65535));

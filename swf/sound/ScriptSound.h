@@ -20,8 +20,9 @@ public:
     ScriptSound(const ScriptSound&) = delete;
     ScriptSound& operator=(const ScriptSound&) = delete;
 
-    // Attaches the sound exported under `name`; false (nothing attached) when there is none.
-    bool attachSound(const std::string& name);
+    // Attaches the sound `movie` (null: the owner's own) exports under `name`;
+    // false (nothing attached) when there is none.
+    bool attachSound(const std::string& name, const Movie* movie = nullptr);
     // Loads an MP3 file from disk as this object's sound; false when unreadable.
     bool loadMp3File(const std::string& path);
     // The same for an MP3 file already read.
@@ -49,6 +50,7 @@ public:
 private:
     MovieSound& owner_;
     uint32_t group_;
+    uint32_t source_ = 0;  // the mixer's number of the movie the attached sound belongs to
     std::shared_ptr<const SoundDefinition> sound_;
     std::shared_ptr<const PcmBuffer> pcm_;
     SoundTransform transform_;

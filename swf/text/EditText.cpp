@@ -111,7 +111,7 @@ bool sameName(const std::string& a, const std::string& b) {
 class FieldLayout {
 public:
     FieldLayout(const EditTextDefinition& field, const Movie* movie, GlyphPathCache& glyphs)
-        : field_(field), glyphs_(glyphs) {
+        : field_(field), movie_(movie), glyphs_(glyphs) {
         if (movie && field.hasFont) font_ = movie->get<FontDefinition>(field.fontId);
         systemFonts_ = QGuiApplication::instance() != nullptr;
     }
@@ -314,20 +314,37 @@ private:
         painter.drawEllipse(QPointF(x0 - size / 2, baseline - size * 0.3), size / 8, size / 8);
     }
 
+    // An embedded font with outlines of the field's movie by name (any case;
+    // the lowest id of several).
+    std::shared_ptr<const FontDefinition> fontNamed(const std::string& name) const {
+        if (!movie_ || name.empty()) return nullptr;
+        std::shared_ptr<const FontDefinition> best;
+        uint16_t bestId = 0;
+        for (const auto& [id, character] : movie_->dictionary)
+            if (const auto* font = std::get_if<std::shared_ptr<const FontDefinition>>(&character))
+                if (*font && !(*font)->glyphs.empty() && sameName((*font)->name, name) && (!best || id < bestId)) {
+                    best = *font;
+                    bestId = id;
+                }
+        return best;
+    }
+
     uint32_t faceFor(const TextFormat& format) {
         for (uint32_t i = 0; i < faces_.size(); ++i)
             if (faces_[i].format.sameCharacters(format)) return i;
         FontFace f;
         f.format = format;
         const bool embeddedName = format.face.empty() || (font_ && sameName(format.face, font_->name));
-        if (field_.useOutlines && font_ && !font_->glyphs.empty() && embeddedName &&
-            font_->emSquare > 0) {
-            f.embedded = font_;
-            f.glyphScale = format.size / font_->emSquare;
-            f.kerning = format.kerning && !font_->kerning.empty();
-            if (font_->hasLayout && font_->ascent > 0) {
-                f.ascent = font_->ascent * f.glyphScale;
-                f.descent = font_->descent * f.glyphScale;
+        // A face naming another font of the field's movie takes that font's outlines.
+        const std::shared_ptr<const FontDefinition> font =
+            embeddedName ? font_ : field_.useOutlines ? fontNamed(format.face) : nullptr;
+        if (field_.useOutlines && font && !font->glyphs.empty() && font->emSquare > 0) {
+            f.embedded = font;
+            f.glyphScale = format.size / font->emSquare;
+            f.kerning = format.kerning && !font->kerning.empty();
+            if (font->hasLayout && font->ascent > 0) {
+                f.ascent = font->ascent * f.glyphScale;
+                f.descent = font->descent * f.glyphScale;
             } else {
                 f.ascent = format.size * 0.8;
                 f.descent = format.size * 0.2;
@@ -425,6 +442,7 @@ private:
     }
 
     const EditTextDefinition& field_;
+    const Movie* movie_;
     GlyphPathCache& glyphs_;
     std::shared_ptr<const FontDefinition> font_;
     bool systemFonts_ = false;

@@ -28,6 +28,7 @@ std::vector<ObjectHandle> MovieInstance::levelRoots() const {
 ObjectHandle MovieInstance::loadLevel(int n, std::shared_ptr<const Movie> movie, std::string url, uint64_t bytes) {
     Impl& s = *impl_;
     if (n < 0 || !movie) return {};
+    if (movie != s.movie) s.bindings.erase(movie.get());  // a fresh movie that may sit where a freed one was
     auto content = std::make_shared<MovieContent>();
     content->movie = std::move(movie);
     content->url = std::move(url);
@@ -41,7 +42,9 @@ ObjectHandle MovieInstance::loadLevel(int n, std::shared_ptr<const Movie> movie,
         s.rootObject.reset();
         s.rootObject = s.makeLevelRoot(0, std::move(content));
         s.runFrame(s.root(), 0, true);
-        s.bindings.clear();  // the first movie's redefinitions no longer apply
+        // The first movie's redefinitions no longer apply (its entry stays, emptied).
+        std::erase_if(s.bindings, [&](const auto& entry) { return entry.first != s.movie.get(); });
+        s.bindings[s.movie.get()].clear();
         ++s.bindingsSerial;
         return s.rootObject->handle;
     }
@@ -98,6 +101,7 @@ ObjectHandle MovieInstance::loadInto(ObjectHandle h, std::shared_ptr<const Movie
     fresh->sprite->owner = fresh.get();
     fresh->sprite->nesting = parent.nesting + 1;
     if (movie) {
+        if (movie != s.movie) s.bindings.erase(movie.get());
         auto content = std::make_shared<MovieContent>();
         content->movie = std::move(movie);
         content->url = std::move(url);
@@ -121,6 +125,17 @@ ObjectHandle MovieInstance::loadInto(ObjectHandle h, std::shared_ptr<const Movie
 const Movie& MovieInstance::movieOf(ObjectHandle h) const {
     const DisplayObject* o = impl_->resolve(h);
     return o ? *impl_->contentOf(*o).movie : *impl_->movie;
+}
+
+std::shared_ptr<const Movie> MovieInstance::timelineMovie(ObjectHandle h) const {
+    const DisplayObject* o = impl_->resolve(h);
+    if (!o) return nullptr;
+    return o->sprite ? o->sprite->content->movie : impl_->contentOf(*o).movie;
+}
+
+std::shared_ptr<const Movie> MovieInstance::placingMovie(ObjectHandle h) const {
+    const DisplayObject* o = impl_->resolve(h);
+    return o ? impl_->contentOf(*o).movie : nullptr;
 }
 
 int MovieInstance::loadNesting(ObjectHandle h) const {

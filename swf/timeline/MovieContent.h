@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@ struct MovieContent {
     uint64_t bytes = 0;   // size of the file it came from
     int nesting = 0;      // loaded movies around this one (0 at a level)
     std::unordered_set<uint16_t> initActionsRun;  // sprites whose init actions ran
+    std::optional<bool> hasRebinds;               // its main timeline redefines ids
 
     int version() const { return movie->header.version; }
 };

@@ -20,6 +20,7 @@ constexpr size_t kMaxQueuedSounds = 256;
 
 MovieInstance::Impl::Impl(std::shared_ptr<const Movie> m) : movie(std::move(m)) {
     if (!movie) movie = std::make_shared<const Movie>();
+    bindings[movie.get()];  // the first movie's stay in place: characterBindings() hands them out
     auto empty = std::make_shared<SpriteDefinition>();
     empty->timeline.frames.resize(1);
     emptySprite = std::move(empty);
@@ -75,7 +76,10 @@ void MovieInstance::Impl::queueUnload(DisplayObject& object) {
         for (auto& [depth, part] : object.buttonParts->objects) queueUnload(*part);
     if (!object.sprite) return;
     // Events about to be queued point into the movie this clip shows.
-    if (object.ownContent && object.ownContent->movie != movie) retired.push_back(object.ownContent->movie);
+    if (object.ownContent && object.ownContent->movie != movie) {
+        retired.push_back(object.ownContent->movie);
+        forgetMovie(object.ownContent->movie.get());
+    }
     ScriptEvent e;
     e.kind = ScriptEventKind::Unload;
     e.target = object.handle;
@@ -205,15 +209,23 @@ DisplayObject* MovieInstance::Impl::findChild(const TimelineState& parent, std::
 
 // ---------------------------------------------------------------- playback
 
-void MovieInstance::Impl::queueSound(const StartSoundCommand& start) {
-    if (startedSounds.size() < kMaxQueuedSounds) startedSounds.push_back(start);
+void MovieInstance::Impl::queueSound(const TimelineState& tl, const StartSoundCommand& start) {
+    if (startedSounds.size() < kMaxQueuedSounds) startedSounds.push_back({&tl.movie(), start});
 }
 
 void MovieInstance::Impl::queueFrameSounds(const TimelineState& tl, uint32_t index) {
     const Frame* frame = tl.frameAt(index);
     if (!frame) return;
     for (const FrameCommand& command : frame->commands)
-        if (const auto* start = std::get_if<StartSoundCommand>(&command)) queueSound(*start);
+        if (const auto* start = std::get_if<StartSoundCommand>(&command)) queueSound(tl, *start);
+}
+
+void MovieInstance::Impl::forgetMovie(const Movie* m) {
+    bindings.erase(m);
+    // What its timelines started earlier in this tick is not heard either.
+    std::erase_if(startedSounds, [&](const SoundStart& s) { return s.movie == m; });
+    std::erase_if(clipStreamFrames, [&](const ClipStreamFrame& f) { return f.movie.get() == m; });
+    if (unloadedMovies.size() < kMaxQueuedSounds) unloadedMovies.push_back(m);
 }
 
 void MovieInstance::Impl::runFrame(TimelineState& tl, uint32_t index, bool deliverSounds) {
@@ -245,16 +257,15 @@ void MovieInstance::Impl::runFrame(TimelineState& tl, uint32_t index, bool deliv
                 auto it = tl.objects.find(depthFromTimeline(remove->depth));
                 if (it != tl.objects.end() && !it->second->scriptOwned) removeAt(tl, it->first);
             } else if (const auto* start = std::get_if<StartSoundCommand>(&command)) {
-                if (deliverSounds && soundsHeard(tl)) queueSound(*start);
+                if (deliverSounds) queueSound(tl, *start);
             } else if (const auto* rebind = std::get_if<RebindCommand>(&command)) {
-                if (&tl == &root() && soundsHeard(tl)) bind(*rebind);
+                if (isMainTimeline(tl)) bind(tl, *rebind);
             }
         }
     }
     sink = outer;
-    if (deliverSounds && &tl != &root() && soundsHeard(tl) && tl.timeline && tl.timeline->soundStream &&
-        clipStreamFrames.size() < kMaxQueuedSounds)
-        clipStreamFrames.push_back({tl.owner->handle, tl.timeline, index});
+    if (deliverSounds && playsClipStream(tl) && clipStreamFrames.size() < kMaxQueuedSounds)
+        clipStreamFrames.push_back({tl.owner->handle, tl.timeline, index, tl.content->movie});
     frameEntered(tl, index, childEvents);
 }
 
@@ -273,32 +284,33 @@ void MovieInstance::Impl::frameEntered(TimelineState& tl, uint32_t index,
     for (ScriptEvent& e : childEvents) queue(std::move(e));
 }
 
-void MovieInstance::Impl::bind(const RebindCommand& rebind) {
-    bindings[rebind.id] = rebind.definitionId;
+void MovieInstance::Impl::bind(const TimelineState& tl, const RebindCommand& rebind) {
+    bindings[&tl.movie()][rebind.id] = rebind.definitionId;
     ++bindingsSerial;
     dirty = true;
 }
 
-void MovieInstance::Impl::rebindTo(uint32_t target) {
-    if (bindings.empty() && !movieHasRebinds()) return;
-    bindings.clear();
+void MovieInstance::Impl::rebindTo(const TimelineState& tl, uint32_t target) {
+    auto found = bindings.find(&tl.movie());
+    if ((found == bindings.end() || found->second.empty()) && !movieHasRebinds(*tl.content)) return;
+    CharacterBindings& in = bindings[&tl.movie()];
+    in.clear();
     ++bindingsSerial;
     dirty = true;
     for (uint32_t f = 0; f <= target; ++f)
-        if (const Frame* frame = root().frameAt(f))
+        if (const Frame* frame = tl.frameAt(f))
             for (const FrameCommand& command : frame->commands)
-                if (const auto* rebind = std::get_if<RebindCommand>(&command))
-                    bindings[rebind->id] = rebind->definitionId;
+                if (const auto* rebind = std::get_if<RebindCommand>(&command)) in[rebind->id] = rebind->definitionId;
 }
 
-bool MovieInstance::Impl::movieHasRebinds() {
-    if (!hasRebinds) {
-        hasRebinds = false;
-        for (const Frame& frame : movie->timeline.frames)
+bool MovieInstance::Impl::movieHasRebinds(MovieContent& content) {
+    if (!content.hasRebinds) {
+        content.hasRebinds = false;
+        for (const Frame& frame : content.movie->timeline.frames)
             for (const FrameCommand& command : frame.commands)
-                if (std::holds_alternative<RebindCommand>(command)) hasRebinds = true;
+                if (std::holds_alternative<RebindCommand>(command)) content.hasRebinds = true;
     }
-    return *hasRebinds;
+    return *content.hasRebinds;
 }
 
 // Makes the timeline's part of the live list match `target`: objects whose
@@ -327,7 +339,7 @@ void MovieInstance::Impl::reconcile(TimelineState& tl, const PlacementMap& targe
     }
     tl.frame = targetFrame;
     sink = outer;
-    if (deliverSounds && soundsHeard(tl)) queueFrameSounds(tl, targetFrame);
+    if (deliverSounds) queueFrameSounds(tl, targetFrame);
     frameEntered(tl, targetFrame, childEvents);
 }
 
@@ -336,7 +348,7 @@ void MovieInstance::Impl::rebuildTo(TimelineState& tl, uint32_t target, bool del
     for (uint32_t f = 0; f <= target; ++f)
         if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(tl.movie(), *frame, f, placements);
     reconcile(tl, placements, target, deliverSounds);
-    if (&tl == &root() && soundsHeard(tl)) rebindTo(target);
+    if (isMainTimeline(tl)) rebindTo(tl, target);
 }
 
 // Shows a later frame without creating the objects of the frames skipped over.
@@ -345,7 +357,7 @@ void MovieInstance::Impl::jumpForward(TimelineState& tl, uint32_t target, bool d
     for (uint32_t f = tl.frame + 1; f <= target; ++f)
         if (const Frame* frame = tl.frameAt(f)) applyFrameToPlacements(tl.movie(), *frame, f, placements);
     reconcile(tl, placements, target, deliverSounds);
-    if (&tl == &root() && soundsHeard(tl)) rebindTo(target);
+    if (isMainTimeline(tl)) rebindTo(tl, target);
 }
 
 // A backward goto starts no sounds; every goto runs the target frame's actions.
@@ -445,11 +457,15 @@ const Movie& MovieInstance::movie() const { return *impl_->movie; }
 
 std::vector<uint16_t> MovieInstance::takeStartedSounds() {
     std::vector<uint16_t> ids;
-    for (const StartSoundCommand& start : takeSoundStarts()) ids.push_back(start.soundId);
+    for (const SoundStart& start : takeSoundStarts()) ids.push_back(start.command.soundId);
     return ids;
 }
 
-std::vector<StartSoundCommand> MovieInstance::takeSoundStarts() { return std::exchange(impl_->startedSounds, {}); }
+std::vector<MovieInstance::SoundStart> MovieInstance::takeSoundStarts() {
+    return std::exchange(impl_->startedSounds, {});
+}
+
+std::vector<const Movie*> MovieInstance::takeUnloadedMovies() { return std::exchange(impl_->unloadedMovies, {}); }
 
 std::vector<MovieInstance::ClipStreamFrame> MovieInstance::takeClipStreamFrames() {
     return std::exchange(impl_->clipStreamFrames, {});
@@ -458,7 +474,14 @@ std::vector<ScriptEvent> MovieInstance::takeScriptEvents() { return std::exchang
 
 size_t MovieInstance::liveObjectCount() const { return impl_->registry.size() - 1 - impl_->levels.size(); }
 
-const CharacterBindings& MovieInstance::characterBindings() const { return impl_->bindings; }
+const CharacterBindings& MovieInstance::characterBindings() const {
+    return *characterBindings(impl_->movie.get());
+}
+
+const CharacterBindings* MovieInstance::characterBindings(const Movie* movie) const {
+    auto it = impl_->bindings.find(movie);
+    return it == impl_->bindings.end() ? nullptr : &it->second;
+}
 uint64_t MovieInstance::bindingsSerial() const { return impl_->bindingsSerial; }
 
 ObjectHandle MovieInstance::root() const { return impl_->rootObject->handle; }

@@ -83,18 +83,29 @@ public:
     // Sound ids of StartSound commands in frames entered since the last call, in
     // order: frames reached by tick(), and the target frame of a forward gotoFrame.
     // Frames skipped by a jump and every frame of a backward rebuild start nothing.
+    // Every movie shown starts its sounds (loaded ones too).
     std::vector<uint16_t> takeStartedSounds();
-    // The same, with everything each start command says (sound info, class name).
-    std::vector<StartSoundCommand> takeSoundStarts();
+    // The same, with everything each start command says (sound info, class
+    // name) and the movie whose dictionary names the sound.
+    struct SoundStart {
+        const Movie* movie = nullptr;
+        StartSoundCommand command;
+    };
+    std::vector<SoundStart> takeSoundStarts();
 
     // Frames that clips with a sound stream of their own entered since the
-    // last call by playing (the main timeline's stream is played apart).
+    // last call by playing (the first movie's main stream is played apart;
+    // a loaded movie's main timeline counts as a clip here).
     struct ClipStreamFrame {
         ObjectHandle clip;
         const Timeline* timeline = nullptr;
         uint32_t frame = 0;
+        std::shared_ptr<const Movie> movie;  // holds `timeline`
     };
     std::vector<ClipStreamFrame> takeClipStreamFrames();
+    // Loaded movies taken off the stage since the last call (unloaded,
+    // replaced, or removed with their clip): their sounds must stop.
+    std::vector<const Movie*> takeUnloadedMovies();
 
     // What scripts must run since the last call, in the order to run it.
     std::vector<ScriptEvent> takeScriptEvents();
@@ -105,6 +116,9 @@ public:
     // Ids the main timeline has redefined so far (id -> dictionary key of the
     // definition in force), for references resolved while drawing.
     const CharacterBindings& characterBindings() const;
+    // The same for any movie shown (a loaded movie's main timeline redefines
+    // its own ids); null when it has redefined none.
+    const CharacterBindings* characterBindings(const Movie* movie) const;
     // Changes whenever the bindings change.
     uint64_t bindingsSerial() const;
 
@@ -212,6 +226,11 @@ public:
     ObjectHandle loadInto(ObjectHandle h, std::shared_ptr<const Movie> movie, std::string url, uint64_t bytes);
     // The movie whose dictionary names `h`'s character (the stage's when gone).
     const Movie& movieOf(ObjectHandle h) const;
+    // The movie `h`'s own timeline shows (for a clip a movie was loaded into,
+    // that movie; for objects without a timeline, movieOf); null when gone.
+    std::shared_ptr<const Movie> timelineMovie(ObjectHandle h) const;
+    // movieOf, held; null when gone.
+    std::shared_ptr<const Movie> placingMovie(ObjectHandle h) const;
     // Movies loaded inside the one holding `h` (0 on a level), the ones alive, their bytes.
     int loadNesting(ObjectHandle h) const;
     struct LoadedMovies {

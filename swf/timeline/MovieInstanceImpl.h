@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,11 +29,12 @@ struct MovieInstance::Impl {
     bool dirty = true;
     bool needsTicks = false;
     bool destroying = false;
-    std::vector<StartSoundCommand> startedSounds;
+    std::vector<MovieInstance::SoundStart> startedSounds;
     std::vector<MovieInstance::ClipStreamFrame> clipStreamFrames;
-    CharacterBindings bindings;  // ids redefined by the main timeline so far
+    std::vector<const Movie*> unloadedMovies;
+    // Ids redefined so far by each movie's main timeline, by movie.
+    std::unordered_map<const Movie*, CharacterBindings> bindings;
     uint64_t bindingsSerial = 0;
-    std::optional<bool> hasRebinds;
 
     std::vector<ScriptEvent> events;
     std::vector<ScriptEvent>* sink = &events;  // where events go right now
@@ -114,13 +116,21 @@ struct MovieInstance::Impl {
     void queueEnterFrames();
     bool canChange(const TimelineState& tl) const;
 
-    // Sound ids name the first movie's sounds; other movies' timelines stay silent.
-    bool soundsHeard(const TimelineState& tl) const { return tl.content->movie == movie; }
-    void queueSound(const StartSoundCommand& start);
+    // Sound ids name sounds of the movie whose timeline starts them.
+    void queueSound(const TimelineState& tl, const StartSoundCommand& start);
     void queueFrameSounds(const TimelineState& tl, uint32_t index);
-    void bind(const RebindCommand& rebind);
-    void rebindTo(uint32_t target);
-    bool movieHasRebinds();
+    // The first movie's main stream is played apart (it drives the clock);
+    // every other timeline with a stream is reported as a clip stream.
+    bool playsClipStream(const TimelineState& tl) const {
+        return tl.timeline && tl.timeline->soundStream && !(&tl == &root() && tl.content->movie == movie);
+    }
+    // A movie's main timeline redefines the ids of its movie (RebindCommand).
+    static bool isMainTimeline(const TimelineState& tl) { return tl.timeline == &tl.content->movie->timeline; }
+    void bind(const TimelineState& tl, const RebindCommand& rebind);
+    void rebindTo(const TimelineState& tl, uint32_t target);
+    static bool movieHasRebinds(MovieContent& content);
+    // A movie leaves the stage: its sounds stop, its redefinitions go.
+    void forgetMovie(const Movie* m);
 
     // Geometry.
     Matrix globalMatrix(const DisplayObject& object) const;

@@ -18,6 +18,7 @@ void registerBuiltins(Vm& vm) {
     registerXmlNodeClass(vm);  // before XML, which inherits from it
     registerXmlClass(vm);
     registerLoadVarsClass(vm);
+    registerMovieClipLoaderClass(vm);  // after AsBroadcaster
     registerSharedObjectClass(vm);
     registerColorClass(vm);
     registerStageClass(vm);

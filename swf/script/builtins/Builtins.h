@@ -26,6 +26,7 @@ void registerDateClass(Vm& vm);
 void registerXmlNodeClass(Vm& vm);
 void registerXmlClass(Vm& vm);
 void registerLoadVarsClass(Vm& vm);
+void registerMovieClipLoaderClass(Vm& vm);
 void registerSharedObjectClass(Vm& vm);
 void registerColorClass(Vm& vm);
 void registerStageClass(Vm& vm);
@@ -41,6 +42,10 @@ void registerClipDisplayProperties(Vm& vm);
 void registerErrorClass(Vm& vm);
 // After every class: fills the built-in package root with the global constructors.
 void registerBuiltinPackages(Vm& vm);
+
+// A MovieClipLoader's load (by the host's ticket) went one step further:
+// `event` reaches its listeners with `args`; `last` ends the load.
+void movieLoadEvent(Vm& vm, uint32_t ticket, std::string_view event, std::span<const Value> args, bool last);
 
 // Reads name=value pairs (URL-encoded) from a file next to the movie into `target`.
 void loadVariablesInto(Vm& vm, Value target, std::string_view url);

@@ -27,7 +27,7 @@ Value addProperty(Vm& vm, Value self, std::span<const Value> args) {
     if (!o || !name || name->text.empty() || !asFunction(getter)) return Value::boolean(false);
     if (!setter.isNull() && !asFunction(setter)) return Value::boolean(false);
     Accessor* acc = vm.newAccessor(getter, setter);
-    if (Property* p = o->props.find(name)) {
+    if (Property* p = o->props.find(name, vm.version() < 7)) {
         p->value = Value::object(acc);
         p->flags = (p->flags & ~ReadOnly) | IsAccessor;
     } else {
@@ -86,6 +86,7 @@ Value isPrototypeOf(Vm&, Value self, std::span<const Value> args) {
 Value registerClass(Vm& vm, Value, std::span<const Value> args) {
     if (args.size() < 2) return Value::boolean(false);
     String* name = vm.key(vm.toString(args[0]));
+    if (vm.version() < 7) name = name->folded();  // found by any spelling (see Vm::registeredClass)
     if (args[1].isNull() || args[1].isUndefined()) vm.registeredClasses.erase(name);
     else if (asFunction(args[1])) vm.registeredClasses[name] = args[1];
     else return Value::boolean(false);

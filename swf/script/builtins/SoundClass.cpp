@@ -21,6 +21,7 @@ struct SoundPart final : NativePart {
     Value target;            // the clip whose sounds this object controls; undefined: the whole movie
     uint32_t channel = nextChannel++;
     std::string exportName;  // attached sound
+    std::shared_ptr<const swf::Movie> movie;  // whose export it is: the movie of the code that attached it
     bool loaded = false;     // a file loaded with loadSound
     std::optional<double> durationMs;
     bool playing = false;
@@ -58,8 +59,10 @@ Value attachSound(Vm& vm, Value self, std::span<const Value> args) {
     SoundPart* p = part(self);
     if (!p || args.empty()) return Value();
     std::string name = vm.toUtf8(args[0]);
-    if (auto duration = vm.sound->exportedSound(name)) {
+    std::shared_ptr<const swf::Movie> movie = vm.codeMovie();
+    if (auto duration = vm.sound->exportedSound(name, movie.get())) {
         p->exportName = name;
+        p->movie = std::move(movie);
         p->loaded = false;
         p->durationMs = duration;
     }
@@ -73,7 +76,7 @@ Value start(Vm& vm, Value self, std::span<const Value> args) {
     double loops = argNumber(vm, args, 1, 1);
     if (!std::isfinite(offset) || offset < 0) offset = 0;
     int loopCount = std::isfinite(loops) && loops >= 1 ? static_cast<int>(std::min(loops, 65535.0)) : 1;
-    vm.sound->start(p->channel, targetOf(p), p->exportName, offset, loopCount);
+    vm.sound->start(p->channel, targetOf(p), p->exportName, offset, loopCount, p->movie.get());
     setPlaying(vm, self, p, true);
     return Value();
 }
@@ -82,7 +85,7 @@ Value stop(Vm& vm, Value self, std::span<const Value> args) {
     SoundPart* p = part(self);
     if (!p) return Value();
     std::string name = args.empty() || args[0].isNullish() ? std::string() : vm.toUtf8(args[0]);
-    vm.sound->stop(targetOf(p), name);
+    vm.sound->stop(targetOf(p), name, vm.codeMovie().get());
     if (name.empty() || name == p->exportName) setPlaying(vm, self, p, false);
     return Value();
 }
@@ -180,7 +183,7 @@ Value loadSound(Vm& vm, Value self, std::span<const Value> args) {
     p->exportName.clear();
     p->durationMs = duration;
     if (p->loaded && streaming) {
-        vm.sound->start(p->channel, targetOf(p), "", 0, 1);
+        vm.sound->start(p->channel, targetOf(p), "", 0, 1, nullptr);
         setPlaying(vm, self, p, true);
     }
     deliverLater(vm, self, deliverLoad, Value::boolean(p->loaded));

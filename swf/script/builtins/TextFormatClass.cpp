@@ -41,7 +41,8 @@ Value getTextExtent(Vm& vm, Value self, std::span<const Value> args) {
     if (!std::isfinite(size) || size <= 0) size = 12;
     std::u16string text = vm.toText(args[0]);
     HostPoint extent;
-    if (auto measured = vm.host().measureText(format, vm.toUtf8(args[0]), wrap)) {
+    // The fonts are those of the movie whose code asks.
+    if (auto measured = vm.host().measureText(format, vm.toUtf8(args[0]), wrap, vm.codeMovie().get())) {
         extent = *measured;
     } else {
         // An average glyph is about half an em wide; lines are about 1.15 em apart.

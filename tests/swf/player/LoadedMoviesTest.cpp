@@ -50,7 +50,8 @@ MovieBuilder stage(uint8_t version = 8) {
     return m;
 }
 
-// The child: its own shape 1 (a red 20 px square at its origin) and sprite 2,
+// The child (version 6: its code turns undefined into an empty string): its
+// own shape 1 (a red 20 px square at its origin) and sprite 2,
 // ids the parent uses for other things; three frames; its first frame says
 // where its _root is and leaves a variable there.
 Bytes childMovie() {
@@ -188,7 +189,7 @@ TEST_F(LoadedMovies, LoadingIntoLevelZeroReplacesEveryLevelButKeepsTheStage) {
     player.playFrames(2);
     EXPECT_EQ(lines, Lines{"hand-written"});  // the hand-written movie played at level 3
     player.playFrames(1);
-    EXPECT_EQ(lines, (Lines{"hand-written", "child root _level0", "child this _level0", "child sees undefined"}));
+    EXPECT_EQ(lines, (Lines{"hand-written", "child root _level0", "child this _level0", "child sees "}));
     EXPECT_EQ(player.frameCount(), 3u);  // the child's timeline is the main one now
     EXPECT_EQ(player.movie()->header.frameSize, stageBefore);
     QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
@@ -207,7 +208,7 @@ TEST_F(LoadedMovies, ClipLoadKeepsPlaceAndTransformAndDropsTheClipsOwnState) {
         third.push(std::string(path) + " = ").getVar(path).op(Actions::Add2).op(Actions::Trace);
     loadParent(first, third);
     player.playFrames(2);
-    EXPECT_EQ(lines, (Lines{"child root _level0", "child this _level0.holder", "child sees undefined",
+    EXPECT_EQ(lines, (Lines{"child root _level0", "child this _level0.holder", "child sees ",
                             "holder.before = undefined", "holder.v = from child", "holder._x = 50",
                             "holder._xscale = 200", "holder._totalframes = 3", "holder._name = holder",
                             "holder._currentframe = 1"}));
@@ -350,6 +351,62 @@ TEST_F(LoadedMovies, OfLoadsIntoOneLevelInAFrameTheLastWins) {
     loadMovieNum(first, "child.swf", 1);
     loadParent(first);
     player.playFrames(1);
-    EXPECT_EQ(lines, (Lines{"child root _level1", "child this _level1", "child sees undefined"}));
+    EXPECT_EQ(lines, (Lines{"child root _level1", "child this _level1", "child sees "}));
     EXPECT_TRUE(diagnostics.empty());  // the earlier ones were not even read
+}
+
+TEST_F(LoadedMovies, ALoadedMovieRedefinesItsOwnBitmapsAndEachLoadShowsItsOwn) {
+    // Shape 1 fills a 20 px square at `x` with bitmap 3; `redefined` defines
+    // bitmap 3 again on frame 2 in another colour (the first movie's bitmap 3
+    // stays as it is); the movie stops on frame 3.
+    auto bitmapMovie = [](uint32_t argb, std::optional<uint32_t> redefined, int32_t x, std::vector<Tag> more) {
+        ShapeBuilder s;
+        s.fill(bitmapFill(3, swf::FillKind::RepeatingBitmap)).setFill1(1).rect(x, x, 400, 400);
+        MovieBuilder m = stage();
+        m.add(defineBitsLossless(3, 1, 4, 4, std::vector<uint32_t>(16, argb)));
+        m.add(defineShape(1, 1, swf::Rect{x, x + 400, x, x + 400}, s)).add(place(1, 1)).add(more).add(showFrame());
+        if (redefined) m.add(defineBitsLossless(3, 1, 4, 4, std::vector<uint32_t>(16, *redefined)));
+        Actions stop;
+        stop.op(Actions::Stop);
+        m.add(showFrame()).add(script(stop)).add(showFrame());
+        return m.build();
+    };
+    write("changing.swf", bitmapMovie(0xFFFF0000u, 0xFF00FF00u, 0, {}));
+    write("blue.swf", bitmapMovie(0xFF0000FFu, std::nullopt, 0, {}));
+    Actions first, third, fourth;
+    loadMovieNum(first, "changing.swf", 1);
+    loadMovieNum(third, "blue.swf", 1);
+    loadMovieNum(fourth, "changing.swf", 1);
+    // The first movie: its own yellow bitmap 3 at (60, 60); loads on frames 1, 3 and 4.
+    MovieBuilder m = stage();
+    m.add(defineBitsLossless(3, 1, 4, 4, std::vector<uint32_t>(16, 0xFFFFFF00u)));
+    ShapeBuilder s;
+    s.fill(bitmapFill(3, swf::FillKind::RepeatingBitmap)).setFill1(1).rect(1200, 1200, 400, 400);
+    m.add(defineShape(1, 1, swf::Rect{1200, 1600, 1200, 1600}, s)).add(place(1, 1));
+    m.add(script(first)).add(showFrame()).add(showFrame()).add(script(third)).add(showFrame());
+    Actions stop;
+    stop.op(Actions::Stop);
+    m.add(script(fourth)).add(showFrame()).add(script(stop)).add(showFrame());
+    write("first.swf", m.build());
+    ASSERT_TRUE(player.loadFile((folder / "first.swf").string()).ok());
+
+    const struct {
+        const char* step;
+        QRgb levelOne;
+    } steps[] = {
+        {"loaded, frame 1", qRgb(255, 0, 0)},
+        {"its frame 2 redefines bitmap 3", qRgb(0, 255, 0)},
+        {"another movie in level 1", qRgb(0, 0, 255)},
+        {"the first one again, from its start", qRgb(255, 0, 0)},
+        {"and its redefinition again", qRgb(0, 255, 0)},
+    };
+    QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        player.playFrames(1);
+        player.render(image);
+        EXPECT_EQ(image.pixel(10, 10), step.levelOne);
+        EXPECT_EQ(image.pixel(70, 70), qRgb(255, 255, 0));  // the first movie's bitmap 3 throughout
+    }
+    EXPECT_TRUE(diagnostics.empty());
 }

@@ -9,19 +9,20 @@ namespace {
 // Records calls; knows one exported sound and one file.
 class RecordingSoundHost : public SilentSoundHost {
 public:
-    std::optional<double> exportedSound(std::string_view name) override {
+    std::optional<double> exportedSound(std::string_view name, const swf::Movie*) override {
         return name == "bell" ? std::optional<double>(1500.7) : std::nullopt;
     }
     std::optional<double> loadLocalSound(uint32_t, std::string_view url, bool streaming) override {
         calls.push_back(std::string("load ") + std::string(url) + (streaming ? " streaming" : ""));
         return url == "music.mp3" ? std::optional<double>(60000) : std::nullopt;
     }
-    void start(uint32_t channel, ClipHandle target, std::string_view name, double offset, int loops) override {
+    void start(uint32_t channel, ClipHandle target, std::string_view name, double offset, int loops,
+               const swf::Movie*) override {
         lastChannel = channel;
         calls.push_back("start " + std::string(name) + " clip" + std::to_string(target.id) + " at " +
                         std::to_string(static_cast<int>(offset)) + " x" + std::to_string(loops));
     }
-    void stop(ClipHandle target, std::string_view name) override {
+    void stop(ClipHandle target, std::string_view name, const swf::Movie*) override {
         calls.push_back("stop '" + std::string(name) + "' clip" + std::to_string(target.id));
     }
     double positionMs(uint32_t) override { return 250.9; }
