@@ -122,9 +122,13 @@ bool TextEditor::type(std::u16string_view typed) {
         if (settings_.restrict && !isBreak(c) && !settings_.restrict->allows(c)) continue;
         accepted += c;
     }
-    if (settings_.maxChars > 0) {
+    {
+        // Without maxChars a field still holds at most kMaxTextUnits: selecting
+        // all and pasting doubles the text each time, which would otherwise
+        // grow without bound.
+        const size_t limit = settings_.maxChars > 0 ? std::min(settings_.maxChars, kMaxTextUnits) : kMaxTextUnits;
         const size_t kept = text_.size() - (selectionEnd() - selectionBegin());
-        const size_t room = settings_.maxChars > kept ? settings_.maxChars - kept : 0;
+        const size_t room = limit > kept ? limit - kept : 0;
         if (accepted.size() > room) {
             accepted.resize(room);
             if (!accepted.empty() && isHigh(accepted.back())) accepted.pop_back();

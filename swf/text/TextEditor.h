@@ -22,11 +22,15 @@ public:
     virtual void setText(const std::u16string& text) = 0;
 };
 
+// The most UTF-16 units typing and pasting can bring a field to (a million:
+// far beyond any real input, and a bound on memory).
+constexpr size_t kMaxTextUnits = size_t(1) << 20;
+
 struct EditorSettings {
     bool editable = true;    // input fields; a selectable dynamic field only selects and copies
     bool multiline = false;  // Enter inserts a line break
     bool password = false;   // shown as asterisks, never copied
-    size_t maxChars = 0;     // 0: no limit
+    size_t maxChars = 0;     // 0: no limit but kMaxTextUnits
     std::optional<RestrictFilter> restrict;  // none: every character
 };
 

@@ -139,6 +139,22 @@ TEST(TextEditorTest, ClipboardCopiesCutsAndPastesButNeverCopiesAPassword) {
     EXPECT_EQ(password.text(), u"s3cret");
 }
 
+// Select all, copy, paste at the end, again and again: the text doubles each
+// time until the editor's own bound stops it (a field without maxChars).
+TEST(TextEditorTest, PastingDoublesTheTextOnlyUpToTheBound) {
+    FakeClipboard clipboard;
+    TextEditor editor;
+    editor.setText(u"0123456789abcdef");
+    for (int round = 0; round < 40; ++round) {
+        editor.key(key::LetterA + 0, {false, true}, &clipboard);  // ctrl+A
+        editor.key(key::LetterA + 2, {false, true}, &clipboard);  // ctrl+C
+        editor.setSelection(editor.text().size(), editor.text().size());
+        editor.key(key::LetterA + 21, {false, true}, &clipboard);  // ctrl+V
+    }
+    EXPECT_EQ(editor.text().size(), kMaxTextUnits);
+    EXPECT_EQ(editor.text().substr(0, 16), u"0123456789abcdef");
+}
+
 TEST(TextEditorTest, SetTextKeepsTheSelectionInsideTheText) {
     TextEditor editor;
     editor.setText(u"abcdef");
