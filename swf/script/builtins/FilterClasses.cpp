@@ -210,18 +210,25 @@ FilterGradientLists gradientLists(const std::vector<GradientStop>& stops) {
     return lists;
 }
 
-template <class G>
-G gradientFilter(Vm& vm, Value v, const FilterGradientLists& lists) {
-    G f;
-    f.stops = gradientStops(lists);
-    f.blurX = number(vm, v, "blurX", 4, 0, 255);
-    f.blurY = number(vm, v, "blurY", 4, 0, 255);
+// Angle, distance, strength, type, knockout and quality: what the bevel and
+// the two gradient filters read alike.
+template <class F>
+void readBevelShape(Vm& vm, Value v, F& f) {
     f.angle = radians(number(vm, v, "angle", 45, -1e6, 1e6));
     f.distance = number(vm, v, "distance", 4, -32768, 32768);
     f.strength = float(number(vm, v, "strength", 1, 0, 255));
     const std::u16string type = typeText(vm, v);
     f.flags = {type == u"inner", flag(vm, v, "knockout"), true, type == u"full"};
     f.passes = passes(vm, v);
+}
+
+template <class G>
+G gradientFilter(Vm& vm, Value v, const FilterGradientLists& lists) {
+    G f;
+    f.stops = gradientStops(lists);
+    f.blurX = number(vm, v, "blurX", 4, 0, 255);
+    f.blurY = number(vm, v, "blurY", 4, 0, 255);
+    readBevelShape(vm, v, f);
     return f;
 }
 
@@ -279,12 +286,7 @@ std::optional<Filter> filterFromObject(Vm& vm, Value v) {
         f.shadowColor = color(vm, v, "shadowColor", "shadowAlpha");
         f.blurX = blur("blurX", 4);
         f.blurY = blur("blurY", 4);
-        f.angle = radians(number(vm, v, "angle", 45, -1e6, 1e6));
-        f.distance = number(vm, v, "distance", 4, -32768, 32768);
-        f.strength = float(number(vm, v, "strength", 1, 0, 255));
-        const std::u16string type = typeText(vm, v);
-        f.flags = {type == u"inner", flag(vm, v, "knockout"), true, type == u"full"};
-        f.passes = passes(vm, v);
+        readBevelShape(vm, v, f);
         return f;
     }
     case FilterClass::ColorMatrix: {
