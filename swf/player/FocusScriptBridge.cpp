@@ -8,7 +8,12 @@
 
 namespace swf {
 
-using namespace script;
+using script::HostValue;
+using script::Object;
+using script::Value;
+using script::Vm;
+using script::numberToString;
+using script::toUtf8;
 
 FocusScripts::TabInfo FocusScriptBridge::tabInfo(ObjectHandle object) {
     TabInfo info;

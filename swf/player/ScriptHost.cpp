@@ -15,7 +15,16 @@
 
 namespace swf {
 
-using namespace script;
+using script::ClipHandle;
+using script::ClipKind;
+using script::ClipProperty;
+using script::DisplayHost;
+using script::GradientFill;
+using script::HostFields;
+using script::HostPoint;
+using script::HostRect;
+using script::HostValue;
+using script::UrlMethod;
 
 namespace {
 

@@ -14,11 +14,13 @@
 
 namespace swf {
 
-using namespace script;
+using script::ClipHandle;
+using script::DisplayHost;
+using script::HostFields;
+using script::HostPoint;
+using script::HostValue;
 
 namespace {
-
-constexpr double kTwips = 20;
 
 std::string escapedMarkup(std::string_view text) {
     std::string out;
@@ -140,7 +142,7 @@ EditTextGeometry layoutOf(const TextFieldState& s, const Movie& movie) {
     return editTextGeometry(*s.definition, s.styledText(), &movie, glyphs);
 }
 
-constexpr double kGutters = 4 * kTwips;  // 2 px inside each side
+constexpr double kGutters = 4 * kTwipsPerPixel;  // 2 px inside each side
 
 // Scroll positions count lines from 1: the last first line that still shows
 // the end, and the last whole line showing from `scroll`.
@@ -161,7 +163,7 @@ int bottomScroll(const EditTextGeometry& g, const EditTextDefinition& d, int scr
 }
 
 double maxHScroll(const EditTextGeometry& g, const EditTextDefinition& d) {
-    return std::max(0.0, std::ceil(g.contentWidth - (d.bounds.width() - kGutters)) / kTwips);
+    return std::max(0.0, std::ceil(g.contentWidth - (d.bounds.width() - kGutters)) / kTwipsPerPixel);
 }
 
 // An autoSize field takes the size of its text, keeping its anchor edge.
@@ -182,14 +184,14 @@ void fitToText(TextFieldState& s, const Movie& movie) {
 
 PartialTextFormat partialFormat(const HostFields& fields, const std::string& ownFont) {
     PartialTextFormat f;
-    auto twips = [](double px, double lo) { return std::clamp(px, lo, 100000.0) * kTwips; };
+    auto twips = [](double px, double lo) { return std::clamp(px, lo, 100000.0) * kTwipsPerPixel; };
     for (const auto& [key, value] : fields) {
         if (std::holds_alternative<std::monostate>(value)) continue;
         const auto n = asNumber(value);
         if (key == "font") {
             const std::string name = asText(value);
             f.face = sameFontName(name, ownFont) ? std::string() : name;
-        } else if (key == "size" && n) f.size = std::clamp(*n, 1.0, 3000.0) * kTwips;
+        } else if (key == "size" && n) f.size = std::clamp(*n, 1.0, 3000.0) * kTwipsPerPixel;
         else if (key == "color" && n) f.color = rgba(*n);
         else if (key == "bold") f.bold = asBool(value);
         else if (key == "italic") f.italic = asBool(value);
@@ -229,7 +231,7 @@ std::string pixelList(const std::vector<double>& twipsList) {
     std::string out;
     for (double t : twipsList) {
         if (!out.empty()) out += ',';
-        out += asText(t / kTwips);
+        out += asText(t / kTwipsPerPixel);
     }
     return out;
 }
@@ -237,7 +239,7 @@ std::string pixelList(const std::vector<double>& twipsList) {
 // Every TextFormat property; those the range does not share stay undefined.
 HostFields formatFields(const PartialTextFormat& f, const std::string& ownFont) {
     HostFields out;
-    auto px = [](const std::optional<double>& t) { return t ? HostValue(*t / kTwips) : HostValue(); };
+    auto px = [](const std::optional<double>& t) { return t ? HostValue(*t / kTwipsPerPixel) : HostValue(); };
     out.emplace_back("font", f.face ? HostValue(f.face->empty() ? ownFont : *f.face) : HostValue());
     out.emplace_back("size", px(f.size));
     out.emplace_back("color", f.color ? HostValue(double(rgbOf(*f.color))) : HostValue());
@@ -274,7 +276,7 @@ std::optional<HostPoint> ScriptHost::measureText(const HostFields& format, std::
     const Movie& fonts = movie ? *movie : instance_.movie();
     // A field laid out as the text asks: one line per paragraph unless wrapped,
     // with the embedded font of that name when the movie has one.
-    const double width = wrapWidth && *wrapWidth > 0 ? std::min(*wrapWidth, 100000.0) + kGutters / kTwips : 100000.0;
+    const double width = wrapWidth && *wrapWidth > 0 ? std::min(*wrapWidth, 100000.0) + kGutters / kTwipsPerPixel : 100000.0;
     TextFieldState s;
     s.definition = newTextFieldDefinition(width, 100000.0);
     s.edit([&](EditTextDefinition& d) {
@@ -285,7 +287,7 @@ std::optional<HostPoint> ScriptHost::measureText(const HostFields& format, std::
     s.setNewTextFormat(partialFormat(format, std::string()));
     s.setText(utf16(std::string(text)));
     const EditTextGeometry g = layoutOf(s, fonts);
-    return HostPoint{g.textWidth / kTwips, g.textHeight / kTwips};
+    return HostPoint{g.textWidth / kTwipsPerPixel, g.textHeight / kTwipsPerPixel};
 }
 
 ClipHandle ScriptHost::createTextField(ClipHandle parent, std::string_view name, int depth, double x, double y,
@@ -324,12 +326,12 @@ std::optional<HostValue> ScriptHost::getFieldProperty(ClipHandle field, std::str
     if (std::find(std::begin(measured), std::end(measured), name) == std::end(measured)) return std::nullopt;
     const EditTextGeometry g = layoutOf(*state, instance_.movieOf(toInstance(field)));
     const int scroll = state->view ? int(state->view->scrollLine) + 1 : 1;
-    if (name == "textWidth") return std::round(g.textWidth) / kTwips;
-    if (name == "textHeight") return std::round(g.textHeight) / kTwips;
+    if (name == "textWidth") return std::round(g.textWidth) / kTwipsPerPixel;
+    if (name == "textHeight") return std::round(g.textHeight) / kTwipsPerPixel;
     if (name == "scroll") return double(std::min(scroll, maxScroll(g, d)));
     if (name == "maxscroll") return double(maxScroll(g, d));
     if (name == "bottomScroll") return double(bottomScroll(g, d, std::min(scroll, maxScroll(g, d))));
-    if (name == "hscroll") return state->view ? std::round(state->view->scrollX) / kTwips : 0.0;
+    if (name == "hscroll") return state->view ? std::round(state->view->scrollX) / kTwipsPerPixel : 0.0;
     return maxHScroll(g, d);
 }
 
@@ -369,7 +371,7 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
             const EditTextGeometry g = layoutOf(*state, instance_.movieOf(toInstance(field)));
             EditTextView view = state->view ? *state->view : EditTextView{};
             if (name == "scroll") view.scrollLine = uint32_t(std::clamp(int(*n), 1, maxScroll(g, *state->definition)) - 1);
-            else view.scrollX = std::clamp(std::round(*n), 0.0, maxHScroll(g, *state->definition)) * kTwips;
+            else view.scrollX = std::clamp(std::round(*n), 0.0, maxHScroll(g, *state->definition)) * kTwipsPerPixel;
             state->view = std::make_shared<const EditTextView>(view);
         }
     } else if (name == "maxChars") {

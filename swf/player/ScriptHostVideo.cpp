@@ -6,7 +6,8 @@
 
 namespace swf {
 
-using namespace script;
+using script::ClipHandle;
+using script::HostValue;
 
 namespace {
 

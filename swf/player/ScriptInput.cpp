@@ -10,7 +10,24 @@
 
 namespace swf {
 
-using namespace script;
+using script::ClipEvent;
+using script::ClipEventList;
+using script::ClipHandle;
+using script::EventDragOut;
+using script::EventDragOver;
+using script::EventKeyDown;
+using script::EventKeyPress;
+using script::EventKeyUp;
+using script::EventMouseDown;
+using script::EventMouseMove;
+using script::EventMouseUp;
+using script::EventPress;
+using script::EventRelease;
+using script::EventReleaseOutside;
+using script::EventRollOut;
+using script::EventRollOver;
+using script::MouseEvent;
+using script::Vm;
 
 namespace {
 

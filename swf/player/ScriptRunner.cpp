@@ -8,7 +8,21 @@
 
 namespace swf {
 
-using namespace script;
+using script::ClipEvent;
+using script::ClipEventList;
+using script::ClipHandle;
+using script::EventConstruct;
+using script::EventEnterFrame;
+using script::EventInitialize;
+using script::EventLoad;
+using script::EventUnload;
+using script::HostValue;
+using script::Limits;
+using script::ScriptEngine;
+using script::Vm;
+using script::numberToString;
+using script::parseClipActions;
+using script::toUtf8;
 
 namespace {
 uint64_t handleKey(ClipHandle h) { return uint64_t(h.id) << 32 | h.generation; }

@@ -120,7 +120,7 @@ Value join(Vm& vm, Value self, std::span<const Value> args) {
     return Value::string(vm.newString(std::move(out)));
 }
 
-Value toStringFn(Vm& vm, Value self, std::span<const Value>) { return join(vm, self, {}); }
+Value arrayProtoToString(Vm& vm, Value self, std::span<const Value>) { return join(vm, self, {}); }
 
 Value reverse(Vm&, Value self, std::span<const Value>) {
     ArrayObject* a = self_(self);
@@ -258,7 +258,7 @@ void registerArrayClass(Vm& vm) {
     vm.defineNative(p, "slice", slice);
     vm.defineNative(p, "splice", splice);
     vm.defineNative(p, "join", join);
-    vm.defineNative(p, "toString", toStringFn);
+    vm.defineNative(p, "toString", arrayProtoToString);
     vm.defineNative(p, "reverse", reverse);
     vm.defineNative(p, "concat", concat);
     vm.defineNative(p, "sort", sort);

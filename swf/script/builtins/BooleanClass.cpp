@@ -19,7 +19,7 @@ Value booleanConstruct(Vm& vm, Value, std::span<const Value> args) {
     return Value::object(vm.toObject(Value::boolean(vm.toBoolean(arg(args, 0)))));
 }
 
-Value toStringFn(Vm& vm, Value self, std::span<const Value>) { return vm.str(valueOfThis(vm, self) ? "true" : "false"); }
+Value booleanProtoToString(Vm& vm, Value self, std::span<const Value>) { return vm.str(valueOfThis(vm, self) ? "true" : "false"); }
 Value valueOf(Vm& vm, Value self, std::span<const Value>) { return Value::boolean(valueOfThis(vm, self)); }
 
 }  // namespace
@@ -27,7 +27,7 @@ Value valueOf(Vm& vm, Value self, std::span<const Value>) { return Value::boolea
 void registerBooleanClass(Vm& vm) {
     FunctionObject* ctor = vm.newNative(booleanCall, vm.booleanProto);
     ctor->constructor = booleanConstruct;
-    vm.defineNative(vm.booleanProto, "toString", toStringFn);
+    vm.defineNative(vm.booleanProto, "toString", booleanProtoToString);
     vm.defineNative(vm.booleanProto, "valueOf", valueOf);
     vm.define(vm.global, "Boolean", Value::object(ctor));
 }

@@ -27,6 +27,10 @@ T* attachPart(Value self, Args&&... args) {
     return raw;
 }
 
+// A native method that does nothing and returns undefined (for methods that
+// have no effect here, and constructors whose instances need no native part).
+inline Value returnUndefined(Vm&, Value, std::span<const Value>) { return Value(); }
+
 // A property computed by natives (getter, and setter or none) on a prototype.
 void defineAccessor(Vm& vm, Object* o, std::string_view name, NativeFn getter, NativeFn setter = nullptr);
 

@@ -22,7 +22,7 @@
 namespace swf::script {
 namespace {
 
-struct Field {
+struct FilterField {
     enum Kind : uint8_t {
         Number,      // a number, `fallback` by default
         FalseFlag,   // a boolean, false by default
@@ -36,34 +36,34 @@ struct Field {
 };
 
 // Constructor arguments in order, with their defaults.
-constexpr Field kBlur[] = {{"blurX", Field::Number, 4}, {"blurY", Field::Number, 4}, {"quality", Field::Number, 1}};
-constexpr Field kDropShadow[] = {
-    {"distance", Field::Number, 4}, {"angle", Field::Number, 45},   {"color", Field::Number, 0},
-    {"alpha", Field::Number, 1},    {"blurX", Field::Number, 4},    {"blurY", Field::Number, 4},
-    {"strength", Field::Number, 1}, {"quality", Field::Number, 1},  {"inner", Field::FalseFlag},
-    {"knockout", Field::FalseFlag}, {"hideObject", Field::FalseFlag}};
-constexpr Field kGlow[] = {{"color", Field::Number, 0xFF0000}, {"alpha", Field::Number, 1},
-                           {"blurX", Field::Number, 6},        {"blurY", Field::Number, 6},
-                           {"strength", Field::Number, 2},     {"quality", Field::Number, 1},
-                           {"inner", Field::FalseFlag},        {"knockout", Field::FalseFlag}};
-constexpr Field kBevel[] = {
-    {"distance", Field::Number, 4},       {"angle", Field::Number, 45},      {"highlightColor", Field::Number, 0xFFFFFF},
-    {"highlightAlpha", Field::Number, 1}, {"shadowColor", Field::Number, 0}, {"shadowAlpha", Field::Number, 1},
-    {"blurX", Field::Number, 4},          {"blurY", Field::Number, 4},       {"strength", Field::Number, 1},
-    {"quality", Field::Number, 1},        {"type", Field::InnerType},        {"knockout", Field::FalseFlag}};
+constexpr FilterField kBlur[] = {{"blurX", FilterField::Number, 4}, {"blurY", FilterField::Number, 4}, {"quality", FilterField::Number, 1}};
+constexpr FilterField kDropShadow[] = {
+    {"distance", FilterField::Number, 4}, {"angle", FilterField::Number, 45},   {"color", FilterField::Number, 0},
+    {"alpha", FilterField::Number, 1},    {"blurX", FilterField::Number, 4},    {"blurY", FilterField::Number, 4},
+    {"strength", FilterField::Number, 1}, {"quality", FilterField::Number, 1},  {"inner", FilterField::FalseFlag},
+    {"knockout", FilterField::FalseFlag}, {"hideObject", FilterField::FalseFlag}};
+constexpr FilterField kGlow[] = {{"color", FilterField::Number, 0xFF0000}, {"alpha", FilterField::Number, 1},
+                           {"blurX", FilterField::Number, 6},        {"blurY", FilterField::Number, 6},
+                           {"strength", FilterField::Number, 2},     {"quality", FilterField::Number, 1},
+                           {"inner", FilterField::FalseFlag},        {"knockout", FilterField::FalseFlag}};
+constexpr FilterField kBevel[] = {
+    {"distance", FilterField::Number, 4},       {"angle", FilterField::Number, 45},      {"highlightColor", FilterField::Number, 0xFFFFFF},
+    {"highlightAlpha", FilterField::Number, 1}, {"shadowColor", FilterField::Number, 0}, {"shadowAlpha", FilterField::Number, 1},
+    {"blurX", FilterField::Number, 4},          {"blurY", FilterField::Number, 4},       {"strength", FilterField::Number, 1},
+    {"quality", FilterField::Number, 1},        {"type", FilterField::InnerType},        {"knockout", FilterField::FalseFlag}};
 // Both gradient classes take the same arguments; the lists start empty.
-constexpr Field kGradient[] = {
-    {"distance", Field::Number, 4}, {"angle", Field::Number, 45},  {"colors", Field::Stored},
-    {"alphas", Field::Stored},      {"ratios", Field::Stored},     {"blurX", Field::Number, 4},
-    {"blurY", Field::Number, 4},    {"strength", Field::Number, 1}, {"quality", Field::Number, 1},
-    {"type", Field::InnerType},     {"knockout", Field::FalseFlag}};
+constexpr FilterField kGradient[] = {
+    {"distance", FilterField::Number, 4}, {"angle", FilterField::Number, 45},  {"colors", FilterField::Stored},
+    {"alphas", FilterField::Stored},      {"ratios", FilterField::Stored},     {"blurX", FilterField::Number, 4},
+    {"blurY", FilterField::Number, 4},    {"strength", FilterField::Number, 1}, {"quality", FilterField::Number, 1},
+    {"type", FilterField::InnerType},     {"knockout", FilterField::FalseFlag}};
 // `color` and `alpha` fill the samples outside the image when `clamp` is false.
-constexpr Field kConvolution[] = {
-    {"matrixX", Field::Stored},         {"matrixY", Field::Stored},   {"matrix", Field::Stored},
-    {"divisor", Field::Number, 1},      {"bias", Field::Number, 0},   {"preserveAlpha", Field::TrueFlag},
-    {"clamp", Field::TrueFlag},         {"color", Field::Number, 0},  {"alpha", Field::Number, 0}};
+constexpr FilterField kConvolution[] = {
+    {"matrixX", FilterField::Stored},         {"matrixY", FilterField::Stored},   {"matrix", FilterField::Stored},
+    {"divisor", FilterField::Number, 1},      {"bias", FilterField::Number, 0},   {"preserveAlpha", FilterField::TrueFlag},
+    {"clamp", FilterField::TrueFlag},         {"color", FilterField::Number, 0},  {"alpha", FilterField::Number, 0}};
 
-std::span<const Field> fieldsOf(FilterClass k) {
+std::span<const FilterField> fieldsOf(FilterClass k) {
     switch (k) {
     case FilterClass::Blur: return kBlur;
     case FilterClass::DropShadow: return kDropShadow;
@@ -91,13 +91,13 @@ const char* classNameOf(FilterClass k) {
     return "";
 }
 
-Value defaultOf(Vm& vm, const Field& f) {
+Value defaultOf(Vm& vm, const FilterField& f) {
     switch (f.kind) {
-    case Field::FalseFlag: return Value::boolean(false);
-    case Field::TrueFlag: return Value::boolean(true);
-    case Field::InnerType: return vm.str("inner");
-    case Field::Number:
-    case Field::Stored: break;
+    case FilterField::FalseFlag: return Value::boolean(false);
+    case FilterField::TrueFlag: return Value::boolean(true);
+    case FilterField::InnerType: return vm.str("inner");
+    case FilterField::Number:
+    case FilterField::Stored: break;
     }
     return Value::number(f.fallback);
 }
@@ -120,7 +120,7 @@ void construct(Vm& vm, Value self, std::span<const Value> args, FilterClass kind
     const auto fields = fieldsOf(kind);
     for (size_t i = 0; i < fields.size(); ++i) {
         Value v = arg(args, i);
-        if (fields[i].kind == Field::Stored)
+        if (fields[i].kind == FilterField::Stored)
             storeFilterField(vm, self, fields[i].name, v);  // undefined leaves the empty default
         else
             vm.define(o, fields[i].name, v.isUndefined() ? defaultOf(vm, fields[i]) : v, 0);
@@ -158,8 +158,8 @@ Value cloneFilter(Vm& vm, Value self, std::span<const Value>) {
         vm.define(o, "matrix", m, 0);
         return copy;
     }
-    for (const Field& f : fieldsOf(stored.kind))
-        if (f.kind != Field::Stored) vm.define(o, f.name, vm.getMember(self, vm.atom(f.name)), 0);
+    for (const FilterField& f : fieldsOf(stored.kind))
+        if (f.kind != FilterField::Stored) vm.define(o, f.name, vm.getMember(self, vm.atom(f.name)), 0);
     return copy;
 }
 

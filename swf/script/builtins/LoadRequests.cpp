@@ -72,7 +72,6 @@ Value sendAndLoad(Vm& vm, Value self, std::span<const Value> args) {
 
 Value getBytesLoaded(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesLoaded")); }
 Value getBytesTotal(Vm& vm, Value self, std::span<const Value>) { return vm.getMember(self, vm.atom("_bytesTotal")); }
-Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 
 }  // namespace
 
@@ -80,8 +79,8 @@ void defineLoadRequestMethods(Vm& vm, Object* proto) {
     vm.defineNative(proto, "load", load);
     vm.defineNative(proto, "send", send);
     vm.defineNative(proto, "sendAndLoad", sendAndLoad);
-    vm.defineNative(proto, "onLoad", nothing);
-    vm.defineNative(proto, "addRequestHeader", nothing);
+    vm.defineNative(proto, "onLoad", returnUndefined);
+    vm.defineNative(proto, "addRequestHeader", returnUndefined);
     vm.defineNative(proto, "getBytesLoaded", getBytesLoaded);
     vm.defineNative(proto, "getBytesTotal", getBytesTotal);
     vm.define(proto, "contentType", vm.str("application/x-www-form-urlencoded"));

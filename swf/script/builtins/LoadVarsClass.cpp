@@ -57,13 +57,12 @@ Value onData(Vm& vm, Value self, std::span<const Value> args) {
     return Value();
 }
 
-Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 
 }  // namespace
 
 void registerLoadVarsClass(Vm& vm) {
     Object* p = vm.newObject();
-    FunctionObject* ctor = vm.newNative(nothing, p);
+    FunctionObject* ctor = vm.newNative(returnUndefined, p);
     vm.defineNative(p, "decode", decode);
     vm.defineNative(p, "toString", toStringFn);
     vm.defineNative(p, "onData", onData);

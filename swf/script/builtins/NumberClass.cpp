@@ -25,20 +25,20 @@ Value numberConstruct(Vm& vm, Value, std::span<const Value> args) {
     return Value::object(vm.toObject(Value::number(args.empty() ? 0 : vm.toNumber(args[0]))));
 }
 
-Value toStringFn(Vm& vm, Value self, std::span<const Value> args) {
+Value numberProtoToString(Vm& vm, Value self, std::span<const Value> args) {
     int radix = static_cast<int>(argNumber(vm, args, 0, 10));
     return Value::string(vm.newString(numberToString(valueOfThis(vm, self), radix)));
 }
 
-Value valueOf(Vm& vm, Value self, std::span<const Value>) { return Value::number(valueOfThis(vm, self)); }
+Value numberProtoValueOf(Vm& vm, Value self, std::span<const Value>) { return Value::number(valueOfThis(vm, self)); }
 
 }  // namespace
 
 void registerNumberClass(Vm& vm) {
     FunctionObject* ctor = vm.newNative(numberCall, vm.numberProto);
     ctor->constructor = numberConstruct;
-    vm.defineNative(vm.numberProto, "toString", toStringFn);
-    vm.defineNative(vm.numberProto, "valueOf", valueOf);
+    vm.defineNative(vm.numberProto, "toString", numberProtoToString);
+    vm.defineNative(vm.numberProto, "valueOf", numberProtoValueOf);
     uint32_t fixed = DontEnum | DontDelete | ReadOnly;
     vm.define(ctor, "MAX_VALUE", Value::number(DBL_MAX), fixed);
     vm.define(ctor, "MIN_VALUE", Value::number(4.9406564584124654e-324), fixed);

@@ -93,12 +93,12 @@ Value registerClass(Vm& vm, Value, std::span<const Value> args) {
     return Value::boolean(true);
 }
 
-Value toStringFn(Vm& vm, Value self, std::span<const Value>) {
+Value objectProtoToString(Vm& vm, Value self, std::span<const Value>) {
     if (self.isObject() && self.asObject()->kind == ObjectKind::Function) return vm.str("[type Function]");
     return vm.str("[object Object]");
 }
 
-Value valueOf(Vm&, Value self, std::span<const Value>) { return self; }
+Value objectProtoValueOf(Vm&, Value self, std::span<const Value>) { return self; }
 
 }  // namespace
 
@@ -112,9 +112,9 @@ void registerObjectClass(Vm& vm) {
     vm.defineNative(proto, "hasOwnProperty", hasOwnProperty);
     vm.defineNative(proto, "isPropertyEnumerable", isPropertyEnumerable);
     vm.defineNative(proto, "isPrototypeOf", isPrototypeOf);
-    vm.defineNative(proto, "toString", toStringFn);
-    vm.defineNative(proto, "toLocaleString", toStringFn);
-    vm.defineNative(proto, "valueOf", valueOf);
+    vm.defineNative(proto, "toString", objectProtoToString);
+    vm.defineNative(proto, "toLocaleString", objectProtoToString);
+    vm.defineNative(proto, "valueOf", objectProtoValueOf);
     vm.defineNative(ctor, "registerClass", registerClass);
     vm.define(vm.global, "Object", Value::object(ctor));
 }

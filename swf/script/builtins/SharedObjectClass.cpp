@@ -165,7 +165,6 @@ Value getSize(Vm& vm, Value self, std::span<const Value>) {
     return Value::number(bytes ? static_cast<double>(bytes->size()) : 0);
 }
 
-Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 
 }  // namespace
 
@@ -186,7 +185,7 @@ void saveSharedObjects(Vm& vm) {
 
 void registerSharedObjectClass(Vm& vm) {
     Object* p = vm.newObject();
-    FunctionObject* ctor = vm.newNative(nothing, p);
+    FunctionObject* ctor = vm.newNative(returnUndefined, p);
     Object* holder = vm.newObject(nullptr);
     attachPart<SharedObjectRegistry>(Value::object(holder))->prototype = p;
     vm.extraRoots.push_back(Value::object(holder));
@@ -194,8 +193,8 @@ void registerSharedObjectClass(Vm& vm) {
     vm.defineNative(p, "flush", flush);
     vm.defineNative(p, "clear", clear);
     vm.defineNative(p, "getSize", getSize);
-    vm.defineNative(p, "close", nothing);
-    vm.defineNative(p, "connect", nothing);
+    vm.defineNative(p, "close", returnUndefined);
+    vm.defineNative(p, "connect", returnUndefined);
     vm.define(vm.global, "SharedObject", Value::object(ctor));
 }
 

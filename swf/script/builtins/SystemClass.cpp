@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kVersion = "LNX 10,0,0,0";  // the same as $version and getVersion()
 
-Value nothing(Vm&, Value, std::span<const Value>) { return Value(); }
 Value yes(Vm&, Value, std::span<const Value>) { return Value::boolean(true); }
 
 void defineCapabilities(Vm& vm, Object* caps) {
@@ -62,11 +61,11 @@ void registerSystemClass(Vm& vm) {
     vm.define(system, "security", Value::object(security), 0);
     vm.defineNative(security, "allowDomain", yes);
     vm.defineNative(security, "allowInsecureDomain", yes);
-    vm.defineNative(security, "loadPolicyFile", nothing);
+    vm.defineNative(security, "loadPolicyFile", returnUndefined);
     vm.define(system, "useCodepage", Value::boolean(false), 0);
     vm.define(system, "exactSettings", Value::boolean(true), 0);
-    vm.defineNative(system, "setClipboard", nothing);
-    vm.defineNative(system, "showSettings", nothing);
+    vm.defineNative(system, "setClipboard", returnUndefined);
+    vm.defineNative(system, "showSettings", returnUndefined);
 }
 
 }  // namespace swf::script
