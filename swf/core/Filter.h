@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace swf {
 
 // Flags shared by the filters that draw a coloured copy of the object's alpha.
+// Bevels and the gradient kinds are inner unless told otherwise (kInnerShadow).
 struct ShadowFlags {
     bool inner = false;            // inside the object's shape instead of around it
     bool knockout = false;         // the object itself is cut away; only the effect stays
@@ -21,6 +23,7 @@ struct ShadowFlags {
     bool onTop = false;            // bevels: drawn over the whole object (a "full" bevel)
     friend bool operator==(const ShadowFlags&, const ShadowFlags&) = default;
 };
+constexpr ShadowFlags kInnerShadow{true, false, true, false};
 
 struct BlurFilter {
     double blurX = 4, blurY = 4;
@@ -31,7 +34,7 @@ struct BlurFilter {
 struct DropShadowFilter {
     Rgba color{0, 0, 0, 255};
     double blurX = 4, blurY = 4;
-    double angle = 0.785398;  // radians, measured clockwise from +x (y points down)
+    double angle = std::numbers::pi / 4;  // radians, measured clockwise from +x (y points down)
     double distance = 4;
     float strength = 1;
     ShadowFlags flags;
@@ -52,10 +55,10 @@ struct BevelFilter {
     Rgba shadowColor{0, 0, 0, 255};
     Rgba highlightColor{255, 255, 255, 255};
     double blurX = 4, blurY = 4;
-    double angle = 0.785398;
+    double angle = std::numbers::pi / 4;
     double distance = 4;
     float strength = 1;
-    ShadowFlags flags;
+    ShadowFlags flags = kInnerShadow;
     uint8_t passes = 1;
     friend bool operator==(const BevelFilter&, const BevelFilter&) = default;
 };
@@ -65,10 +68,10 @@ struct BevelFilter {
 struct GradientGlowFilter {
     std::vector<GradientStop> stops;  // at most kMaxFilterGradientStops
     double blurX = 4, blurY = 4;
-    double angle = 0.785398;
+    double angle = std::numbers::pi / 4;
     double distance = 4;
     float strength = 1;
-    ShadowFlags flags;
+    ShadowFlags flags = kInnerShadow;
     uint8_t passes = 1;
     friend bool operator==(const GradientGlowFilter&, const GradientGlowFilter&) = default;
 };
@@ -76,10 +79,10 @@ struct GradientGlowFilter {
 struct GradientBevelFilter {
     std::vector<GradientStop> stops;
     double blurX = 4, blurY = 4;
-    double angle = 0.785398;
+    double angle = std::numbers::pi / 4;
     double distance = 4;
     float strength = 1;
-    ShadowFlags flags;
+    ShadowFlags flags = kInnerShadow;
     uint8_t passes = 1;
     friend bool operator==(const GradientBevelFilter&, const GradientBevelFilter&) = default;
 };
@@ -105,11 +108,6 @@ struct ColorMatrixFilter {
 // Alternatives in the order of the file's filter ids (0 = drop shadow ... 7 = gradient bevel).
 using Filter = std::variant<DropShadowFilter, BlurFilter, GlowFilter, BevelFilter, GradientGlowFilter,
                             ConvolutionFilter, ColorMatrixFilter, GradientBevelFilter>;
-
-// A filter as a layer bracket of the draw list carries it.
-struct LayerFilter {
-    Filter filter;
-};
 
 constexpr int kMaxFilterGradientStops = 16;
 constexpr int kMaxConvolutionSide = 15;

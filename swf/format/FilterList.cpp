@@ -5,21 +5,17 @@
 #include <cmath>
 #include <optional>
 
+#include "swf/core/FilterFields.h"
 #include "swf/format/Records.h"
 
 namespace swf::format {
 namespace {
 
-enum FilterId : uint8_t {
-    DropShadowId = 0, BlurId = 1, GlowId = 2, BevelId = 3, GradientGlowId = 4, ConvolutionId = 5,
-    ColorMatrixId = 6, GradientBevelId = 7,
-};
-
-constexpr double kMaxBlur = 255;
-constexpr float kMaxStrength = 255;
-
-double blurAmount(ByteReader& r) { return std::clamp(r.fixed16(), 0.0, kMaxBlur); }
-float strength(ByteReader& r) { return std::clamp(r.fixed8(), 0.0f, kMaxStrength); }
+// Held to the ranges the filter descriptions give (swf/core/FilterFields.h).
+double blurAmount(ByteReader& r) { return std::clamp(r.fixed16(), kFilterBlurRange.lo, kFilterBlurRange.hi); }
+float strength(ByteReader& r) {
+    return std::clamp(r.fixed8(), float(kFilterStrengthRange.lo), float(kFilterStrengthRange.hi));
+}
 uint8_t passes(unsigned bits) { return static_cast<uint8_t>(std::min<unsigned>(bits, kMaxFilterPasses)); }
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -87,8 +83,12 @@ bool readConvolution(ByteReader& r, ConvolutionFilter& c, FilterListResult& out)
 // One filter after its id; nothing for a filter that is read but not kept.
 // `known` turns false for an id this reader does not know.
 std::optional<Filter> readFilter(ByteReader& r, uint8_t id, FilterListResult& out, bool& known) {
-    switch (id) {
-        case DropShadowId: {
+    if (id >= kFilterKindCount) {
+        known = false;
+        return std::nullopt;
+    }
+    switch (static_cast<FilterKind>(id)) {
+        case FilterKind::DropShadow: {
             DropShadowFilter f;
             f.color = readRgba(r);
             f.blurX = blurAmount(r);
@@ -101,14 +101,14 @@ std::optional<Filter> readFilter(ByteReader& r, uint8_t id, FilterListResult& ou
             f.passes = passes(flags & 0x1F);
             return f;
         }
-        case BlurId: {
+        case FilterKind::Blur: {
             BlurFilter f;
             f.blurX = blurAmount(r);
             f.blurY = blurAmount(r);
             f.passes = passes(r.u8() >> 3);
             return f;
         }
-        case GlowId: {
+        case FilterKind::Glow: {
             GlowFilter f;
             f.color = readRgba(r);
             f.blurX = blurAmount(r);
@@ -119,7 +119,7 @@ std::optional<Filter> readFilter(ByteReader& r, uint8_t id, FilterListResult& ou
             f.passes = passes(flags & 0x1F);
             return f;
         }
-        case BevelId: {
+        case FilterKind::Bevel: {
             BevelFilter f;
             f.shadowColor = readRgba(r);
             f.highlightColor = readRgba(r);
@@ -133,22 +133,20 @@ std::optional<Filter> readFilter(ByteReader& r, uint8_t id, FilterListResult& ou
             f.passes = passes(flags & 0x0F);
             return f;
         }
-        case GradientGlowId: return readGradientFilter<GradientGlowFilter>(r, out);
-        case GradientBevelId: return readGradientFilter<GradientBevelFilter>(r, out);
-        case ConvolutionId: {
+        case FilterKind::GradientGlow: return readGradientFilter<GradientGlowFilter>(r, out);
+        case FilterKind::GradientBevel: return readGradientFilter<GradientBevelFilter>(r, out);
+        case FilterKind::Convolution: {
             ConvolutionFilter f;
             if (readConvolution(r, f, out)) return f;
             return std::nullopt;
         }
-        case ColorMatrixId: {
+        case FilterKind::ColorMatrix: {
             ColorMatrixFilter f;
             for (float& v : f.matrix) v = finiteOr(readFloat(r), 0);
             return f;
         }
-        default:
-            known = false;
-            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 }  // namespace

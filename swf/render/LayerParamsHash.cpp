@@ -2,8 +2,8 @@
 // or opacity counts as a change of the frame.
 
 #include <bit>
-#include <type_traits>
 
+#include "swf/core/FilterFields.h"
 #include "swf/render/DrawList.h"
 
 namespace swf {
@@ -14,56 +14,36 @@ struct Hasher {
     void word(uint64_t v) { h = (h ^ v) * 0x100000001B3ull + (h >> 31); }
     void num(double v) { word(std::bit_cast<uint64_t>(v + 0.0)); }  // +0.0: -0 and 0 hash alike
     void color(Rgba c) { word(uint64_t(c.r) | uint64_t(c.g) << 8 | uint64_t(c.b) << 16 | uint64_t(c.a) << 24); }
-    void flags(const ShadowFlags& f) {
-        word(uint64_t(f.inner) | uint64_t(f.knockout) << 1 | uint64_t(f.compositeSource) << 2 |
-             uint64_t(f.onTop) << 3);
-    }
-    void stops(const std::vector<GradientStop>& s) {
-        word(s.size());
-        for (const GradientStop& g : s) {
+
+    // The fields of a filter, as its description lists them (swf/core/FilterFields.h).
+    void number(const char*, double v, double, FilterRange) { num(v); }
+    void angle(const char*, double v, double) { num(v); }
+    void rgb(const char*, Rgba c, uint32_t) { color(c); }
+    void alpha(const char*, Rgba, double) {}  // hashed with its colour
+    void quality(const char*, uint8_t passes) { word(passes); }
+    void flag(const char*, bool b, bool) { word(b); }
+    void hideObject(const char*, bool compositeSource) { word(compositeSource); }
+    void bevelType(const char*, const ShadowFlags& f) { word(uint64_t(f.inner) | uint64_t(f.onTop) << 1); }
+    void gradientStops(const char*, const char*, const char*, const std::vector<GradientStop>& stops) {
+        word(stops.size());
+        for (const GradientStop& g : stops) {
             word(g.ratio);
             color(g.color);
         }
     }
-    template <class F>
-    void common(const F& f) {
-        num(f.blurX);
-        num(f.blurY);
-        word(f.passes);
-        if constexpr (!std::is_same_v<F, BlurFilter>) {
-            num(f.strength);
-            flags(f.flags);
-        }
-        if constexpr (!std::is_same_v<F, BlurFilter> && !std::is_same_v<F, GlowFilter>) {
-            num(f.angle);
-            num(f.distance);
-        }
+    void convolutionMatrix(const char*, const char*, const char*, const ConvolutionFilter& f) {
+        word(f.columns | f.rows << 8);
+        word(f.matrix.size());
+        for (float v : f.matrix) num(v);
     }
+    void colorMatrix(const char*, const std::array<float, 20>& matrix) {
+        for (float v : matrix) num(v);
+    }
+    void internal(bool b) { word(b); }
+
     void filter(const Filter& filter) {
         word(filter.index());
-        std::visit(
-            [&](const auto& f) {
-                using F = std::decay_t<decltype(f)>;
-                if constexpr (std::is_same_v<F, ColorMatrixFilter>) {
-                    for (float v : f.matrix) num(v);
-                } else if constexpr (std::is_same_v<F, ConvolutionFilter>) {
-                    word(f.columns | f.rows << 8 | int(f.clamp) << 16 | int(f.preserveAlpha) << 17);
-                    num(f.divisor);
-                    num(f.bias);
-                    color(f.defaultColor);
-                    for (float v : f.matrix) num(v);
-                } else {
-                    common(f);
-                    if constexpr (std::is_same_v<F, DropShadowFilter> || std::is_same_v<F, GlowFilter>) color(f.color);
-                    if constexpr (std::is_same_v<F, BevelFilter>) {
-                        color(f.shadowColor);
-                        color(f.highlightColor);
-                    }
-                    if constexpr (std::is_same_v<F, GradientGlowFilter> || std::is_same_v<F, GradientBevelFilter>)
-                        stops(f.stops);
-                }
-            },
-            filter);
+        std::visit([&](const auto& f) { forEachFilterField(f, *this); }, filter);
     }
 };
 

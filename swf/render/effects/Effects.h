@@ -14,7 +14,7 @@
 // the layer. All buffers hold premultiplied ARGB (PixelBuffer.h). A compositor that
 // works band by band passes CompositeOptions (clip, coverage mask) and runs the
 // filters once per layer, not once per band: blurs read across band edges.
-// The draw list's layer brackets carry filters as LayerFilter (swf/core/Filter.h).
+// The draw list's layer brackets carry filters as swf::Filter (swf/core/Filter.h).
 //
 // For a character with a scaling grid: applyScalingGrid(shape, ScalingGridMap(bounds,
 // grid, scaleX, scaleY)) and draw the result with the object's usual matrix.

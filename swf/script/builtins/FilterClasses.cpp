@@ -11,6 +11,8 @@
 
 #include "swf/script/builtins/FilterClasses.h"
 
+#include "swf/core/FilterFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -22,85 +24,10 @@
 namespace swf::script {
 namespace {
 
-struct FilterField {
-    enum Kind : uint8_t {
-        Number,      // a number, `fallback` by default
-        FalseFlag,   // a boolean, false by default
-        TrueFlag,    // a boolean, true by default
-        InnerType,   // "inner", "outer" or "full"; "inner" by default
-        Stored,      // kept in the native part behind an accessor (an array or a matrix size)
-    };
-    const char* name;
-    Kind kind = Number;
-    double fallback = 0;
-};
-
-// Constructor arguments in order, with their defaults.
-constexpr FilterField kBlur[] = {{"blurX", FilterField::Number, 4}, {"blurY", FilterField::Number, 4}, {"quality", FilterField::Number, 1}};
-constexpr FilterField kDropShadow[] = {
-    {"distance", FilterField::Number, 4}, {"angle", FilterField::Number, 45},   {"color", FilterField::Number, 0},
-    {"alpha", FilterField::Number, 1},    {"blurX", FilterField::Number, 4},    {"blurY", FilterField::Number, 4},
-    {"strength", FilterField::Number, 1}, {"quality", FilterField::Number, 1},  {"inner", FilterField::FalseFlag},
-    {"knockout", FilterField::FalseFlag}, {"hideObject", FilterField::FalseFlag}};
-constexpr FilterField kGlow[] = {{"color", FilterField::Number, 0xFF0000}, {"alpha", FilterField::Number, 1},
-                           {"blurX", FilterField::Number, 6},        {"blurY", FilterField::Number, 6},
-                           {"strength", FilterField::Number, 2},     {"quality", FilterField::Number, 1},
-                           {"inner", FilterField::FalseFlag},        {"knockout", FilterField::FalseFlag}};
-constexpr FilterField kBevel[] = {
-    {"distance", FilterField::Number, 4},       {"angle", FilterField::Number, 45},      {"highlightColor", FilterField::Number, 0xFFFFFF},
-    {"highlightAlpha", FilterField::Number, 1}, {"shadowColor", FilterField::Number, 0}, {"shadowAlpha", FilterField::Number, 1},
-    {"blurX", FilterField::Number, 4},          {"blurY", FilterField::Number, 4},       {"strength", FilterField::Number, 1},
-    {"quality", FilterField::Number, 1},        {"type", FilterField::InnerType},        {"knockout", FilterField::FalseFlag}};
-// Both gradient classes take the same arguments; the lists start empty.
-constexpr FilterField kGradient[] = {
-    {"distance", FilterField::Number, 4}, {"angle", FilterField::Number, 45},  {"colors", FilterField::Stored},
-    {"alphas", FilterField::Stored},      {"ratios", FilterField::Stored},     {"blurX", FilterField::Number, 4},
-    {"blurY", FilterField::Number, 4},    {"strength", FilterField::Number, 1}, {"quality", FilterField::Number, 1},
-    {"type", FilterField::InnerType},     {"knockout", FilterField::FalseFlag}};
-// `color` and `alpha` fill the samples outside the image when `clamp` is false.
-constexpr FilterField kConvolution[] = {
-    {"matrixX", FilterField::Stored},         {"matrixY", FilterField::Stored},   {"matrix", FilterField::Stored},
-    {"divisor", FilterField::Number, 1},      {"bias", FilterField::Number, 0},   {"preserveAlpha", FilterField::TrueFlag},
-    {"clamp", FilterField::TrueFlag},         {"color", FilterField::Number, 0},  {"alpha", FilterField::Number, 0}};
-
-std::span<const FilterField> fieldsOf(FilterClass k) {
-    switch (k) {
-    case FilterClass::Blur: return kBlur;
-    case FilterClass::DropShadow: return kDropShadow;
-    case FilterClass::Glow: return kGlow;
-    case FilterClass::Bevel: return kBevel;
-    case FilterClass::GradientGlow:
-    case FilterClass::GradientBevel: return kGradient;
-    case FilterClass::Convolution: return kConvolution;
-    case FilterClass::ColorMatrix: break;
-    }
-    return {};
-}
-
-const char* classNameOf(FilterClass k) {
-    switch (k) {
-    case FilterClass::Blur: return "BlurFilter";
-    case FilterClass::DropShadow: return "DropShadowFilter";
-    case FilterClass::Glow: return "GlowFilter";
-    case FilterClass::Bevel: return "BevelFilter";
-    case FilterClass::ColorMatrix: return "ColorMatrixFilter";
-    case FilterClass::GradientGlow: return "GradientGlowFilter";
-    case FilterClass::GradientBevel: return "GradientBevelFilter";
-    case FilterClass::Convolution: return "ConvolutionFilter";
-    }
-    return "";
-}
-
-Value defaultOf(Vm& vm, const FilterField& f) {
-    switch (f.kind) {
-    case FilterField::FalseFlag: return Value::boolean(false);
-    case FilterField::TrueFlag: return Value::boolean(true);
-    case FilterField::InnerType: return vm.str("inner");
-    case FilterField::Number:
-    case FilterField::Stored: break;
-    }
-    return Value::number(f.fallback);
-}
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double degrees(double radians) { return radians * 180 / std::numbers::pi; }
+uint32_t rgbOf(Rgba c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+const char* typeName(const ShadowFlags& flags) { return flags.onTop ? "full" : flags.inner ? "inner" : "outer"; }
 
 Value identityMatrix(Vm& vm) {
     ArrayObject* a = vm.newArray();
@@ -108,26 +35,55 @@ Value identityMatrix(Vm& vm) {
     return Value::object(a);
 }
 
-void construct(Vm& vm, Value self, std::span<const Value> args, FilterClass kind) {
+// Gives a new instance its properties from the constructor's arguments, in the
+// description's order; a missing argument gives the field's default.
+struct ArgumentDefiner {
+    Vm& vm;
+    Object* o;
+    Value self;
+    std::span<const Value> args;
+    size_t next = 0;
+
+    Value take() { return arg(args, next++); }
+    void define(const char* name, Value fallback) {
+        const Value v = take();
+        vm.define(o, name, v.isUndefined() ? fallback : v, 0);
+    }
+    void number(const char* name, const auto&, double fallback, FilterRange) { define(name, Value::number(fallback)); }
+    void angle(const char* name, const auto&, double fallbackDegrees) { define(name, Value::number(fallbackDegrees)); }
+    void rgb(const char* name, const auto&, uint32_t fallback) { define(name, Value::number(fallback)); }
+    void alpha(const char* name, const auto&, double fallback) { define(name, Value::number(fallback)); }
+    void quality(const char* name, const auto&) { define(name, Value::number(1)); }
+    void flag(const char* name, const auto&, bool fallback) { define(name, Value::boolean(fallback)); }
+    void hideObject(const char* name, const auto&) { define(name, Value::boolean(false)); }
+    void bevelType(const char* name, const auto&) { define(name, vm.str("inner")); }
+    void stored(const char* name) { storeFilterField(vm, self, name, take()); }  // undefined leaves the empty default
+    void gradientStops(const char* colors, const char* alphas, const char* ratios, const auto&) {
+        stored(colors);
+        stored(alphas);
+        stored(ratios);
+    }
+    void convolutionMatrix(const char* columns, const char* rows, const char* matrix, const auto&) {
+        stored(columns);
+        stored(rows);
+        stored(matrix);
+    }
+    void colorMatrix(const char* name, const auto&) {
+        const Value m = take();
+        vm.define(o, name, m.isObject() ? m : identityMatrix(vm), 0);
+    }
+    void internal(const auto&) {}
+};
+
+void construct(Vm& vm, Value self, std::span<const Value> args, FilterKind kind) {
     if (!self.isObject()) return;
     attachPart<FilterPart>(self, kind);
-    Object* o = self.asObject();
-    if (kind == FilterClass::ColorMatrix) {
-        Value m = arg(args, 0);
-        vm.define(o, "matrix", m.isObject() ? m : identityMatrix(vm), 0);
-        return;
-    }
-    const auto fields = fieldsOf(kind);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        Value v = arg(args, i);
-        if (fields[i].kind == FilterField::Stored)
-            storeFilterField(vm, self, fields[i].name, v);  // undefined leaves the empty default
-        else
-            vm.define(o, fields[i].name, v.isUndefined() ? defaultOf(vm, fields[i]) : v, 0);
-    }
+    ArgumentDefiner definer{vm, self.asObject(), self, args};
+    Filter fields = defaultFilter(kind);
+    std::visit([&](auto& f) { forEachFilterField(f, definer); }, fields);
 }
 
-template <FilterClass K>
+template <FilterKind K>
 Value ctor(Vm& vm, Value self, std::span<const Value> args) {
     construct(vm, self, args, K);
     return Value();
@@ -136,6 +92,36 @@ Value ctor(Vm& vm, Value self, std::span<const Value> args) {
 // BitmapFilter itself describes no filter: it is the common prototype that
 // gives every filter clone().
 Value bitmapFilterCtor(Vm&, Value, std::span<const Value>) { return Value(); }
+
+// Copies the plain properties (not the stored lists) from one instance to another.
+struct PropertyCopier {
+    Vm& vm;
+    Value from;
+    Object* to;
+
+    void copy(const char* name) { vm.define(to, name, vm.getMember(from, vm.atom(name)), 0); }
+    void number(const char* name, const auto&, double, FilterRange) { copy(name); }
+    void angle(const char* name, const auto&, double) { copy(name); }
+    void rgb(const char* name, const auto&, uint32_t) { copy(name); }
+    void alpha(const char* name, const auto&, double) { copy(name); }
+    void quality(const char* name, const auto&) { copy(name); }
+    void flag(const char* name, const auto&, bool) { copy(name); }
+    void hideObject(const char* name, const auto&) { copy(name); }
+    void bevelType(const char* name, const auto&) { copy(name); }
+    void gradientStops(const char*, const char*, const char*, const auto&) {}  // in the native part
+    void convolutionMatrix(const char*, const char*, const char*, const auto&) {}
+    // The matrix array is copied, so that changing the clone's leaves the original's.
+    void colorMatrix(const char* name, const auto&) {
+        Value m = vm.getMember(from, vm.atom(name));
+        if (ArrayObject* items = asArray(m)) {
+            ArrayObject* a = vm.newArray();
+            a->items = items->items;
+            m = Value::object(a);
+        }
+        vm.define(to, name, m, 0);
+    }
+    void internal(const auto&) {}
+};
 
 // clone(): a new instance of the same class (the same prototype) with the same
 // values, sharing nothing with the original: arrays are copied, so changing the
@@ -147,45 +133,17 @@ Value cloneFilter(Vm& vm, Value self, std::span<const Value>) {
     Value copy = Value::object(vm.newObject(self.asObject()->proto));
     Vm::TempRoot keep(vm, copy);
     attachPart<FilterPart>(copy, stored);
-    Object* o = copy.asObject();
-    if (stored.kind == FilterClass::ColorMatrix) {
-        Value m = vm.getMember(self, vm.atom("matrix"));
-        if (ArrayObject* items = asArray(m)) {
-            ArrayObject* a = vm.newArray();
-            a->items = items->items;
-            m = Value::object(a);
-        }
-        vm.define(o, "matrix", m, 0);
-        return copy;
-    }
-    for (const FilterField& f : fieldsOf(stored.kind))
-        if (f.kind != FilterField::Stored) vm.define(o, f.name, vm.getMember(self, vm.atom(f.name)), 0);
+    PropertyCopier copier{vm, self, copy.asObject()};
+    Filter fields = defaultFilter(stored.kind);
+    std::visit([&](auto& f) { forEachFilterField(f, copier); }, fields);
     return copy;
 }
 
-Object* classPrototype(Vm& vm, FilterClass k) {
-    Value cls = vm.getMember(Value::object(vm.global), vm.atom(classNameOf(k)));
+Object* classPrototype(Vm& vm, FilterKind k) {
+    Value cls = vm.getMember(Value::object(vm.global), vm.atom(filterClassName(k)));
     Value proto = vm.getMember(cls, vm.atom("prototype"));
     return proto.isObject() ? proto.asObject() : nullptr;
 }
-
-double number(Vm& vm, Value o, const char* name, double fallback, double lo, double hi) {
-    const double v = vm.toNumber(vm.getMember(o, vm.atom(name)));
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
-Rgba color(Vm& vm, Value o, const char* rgbName, const char* alphaName) {
-    const auto rgb = uint32_t(vm.toInt32(vm.getMember(o, vm.atom(rgbName))));
-    const double a = number(vm, o, alphaName, 1, 0, 1);
-    return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::lround(a * 255))};
-}
-
-uint8_t passes(Vm& vm, Value o) { return uint8_t(number(vm, o, "quality", 1, 0, kMaxFilterPasses)); }
-bool flag(Vm& vm, Value o, const char* name) { return vm.toBoolean(vm.getMember(o, vm.atom(name))); }
-std::u16string typeText(Vm& vm, Value o) { return vm.toText(vm.getMember(o, vm.atom("type"))); }
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
-double degrees(double radians) { return radians * 180 / std::numbers::pi; }
-uint32_t rgbOf(Rgba c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
 // A gradient filter's stops: one for each index that all three lists have.
 std::vector<GradientStop> gradientStops(const FilterGradientLists& lists) {
@@ -210,44 +168,108 @@ FilterGradientLists gradientLists(const std::vector<GradientStop>& stops) {
     return lists;
 }
 
-// Angle, distance, strength, type, knockout and quality: what the bevel and
-// the two gradient filters read alike.
-template <class F>
-void readBevelShape(Vm& vm, Value v, F& f) {
-    f.angle = radians(number(vm, v, "angle", 45, -1e6, 1e6));
-    f.distance = number(vm, v, "distance", 4, -32768, 32768);
-    f.strength = float(number(vm, v, "strength", 1, 0, 255));
-    const std::u16string type = typeText(vm, v);
-    f.flags = {type == u"inner", flag(vm, v, "knockout"), true, type == u"full"};
-    f.passes = passes(vm, v);
-}
+// Reads an instance's properties into a display list filter, each clamped to its
+// range; a value that is not a finite number gives the field's default.
+struct PropertyReader {
+    Vm& vm;
+    Value v;
+    const FilterPart& part;
 
-template <class G>
-G gradientFilter(Vm& vm, Value v, const FilterGradientLists& lists) {
-    G f;
-    f.stops = gradientStops(lists);
-    f.blurX = number(vm, v, "blurX", 4, 0, 255);
-    f.blurY = number(vm, v, "blurY", 4, 0, 255);
-    readBevelShape(vm, v, f);
-    return f;
-}
+    Value get(const char* name) { return vm.getMember(v, vm.atom(name)); }
+    double read(const char* name, double fallback, FilterRange range) {
+        const double x = vm.toNumber(get(name));
+        return std::isfinite(x) ? std::clamp(x, range.lo, range.hi) : fallback;
+    }
+    template <class T>
+    void number(const char* name, T& member, double fallback, FilterRange range) {
+        member = T(read(name, fallback, range));
+    }
+    void angle(const char* name, double& member, double fallbackDegrees) {
+        member = radians(read(name, fallbackDegrees, kFilterAngleRange));
+    }
+    void rgb(const char* name, Rgba& member, uint32_t) {
+        const auto rgb = uint32_t(vm.toInt32(get(name)));
+        member = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), member.a};
+    }
+    void alpha(const char* name, Rgba& member, double fallback) {
+        member.a = uint8_t(std::lround(read(name, fallback, {0, 1}) * 255));
+    }
+    void quality(const char* name, uint8_t& passes) { passes = uint8_t(read(name, 1, {0, kMaxFilterPasses})); }
+    void flag(const char* name, bool& member, bool) { member = vm.toBoolean(get(name)); }
+    void hideObject(const char* name, bool& compositeSource) { compositeSource = !vm.toBoolean(get(name)); }
+    void bevelType(const char* name, ShadowFlags& flags) {
+        const std::u16string type = vm.toText(get(name));
+        flags.inner = type == u"inner";
+        flags.onTop = type == u"full";
+    }
+    void gradientStops(const char*, const char*, const char*, std::vector<GradientStop>& stops) {
+        stops = swf::script::gradientStops(part.gradient);
+    }
+    void convolutionMatrix(const char*, const char*, const char*, ConvolutionFilter& f) {
+        f.columns = uint8_t(part.convolution.columns);
+        f.rows = uint8_t(part.convolution.rows);
+        f.matrix.clear();
+        for (double w : part.convolution.used()) f.matrix.push_back(float(w));
+    }
+    void colorMatrix(const char* name, std::array<float, 20>& matrix) {
+        const Value m = get(name);
+        if (!m.isObject() || m.asObject()->kind != ObjectKind::Array) return;
+        const auto& items = static_cast<ArrayObject*>(m.asObject())->items;
+        for (size_t i = 0; i < matrix.size() && i < items.size(); ++i) {
+            const double x = vm.toNumber(items[i]);
+            matrix[i] = std::isfinite(x) ? float(std::clamp(x, kFilterFactorRange.lo, kFilterFactorRange.hi)) : 0;
+        }
+    }
+    void internal(const auto&) {}  // scripts set none: the defaults stay
+};
 
-ConvolutionFilter convolutionFilter(Vm& vm, Value v, const FilterConvolutionMatrix& m) {
-    ConvolutionFilter f;
-    f.columns = uint8_t(m.columns);
-    f.rows = uint8_t(m.rows);
-    for (double w : m.used()) f.matrix.push_back(float(w));
-    f.divisor = float(number(vm, v, "divisor", 1, -1e6, 1e6));  // 0 stays 0: drawing divides by 1 then
-    f.bias = float(number(vm, v, "bias", 0, -1e6, 1e6));
-    f.preserveAlpha = flag(vm, v, "preserveAlpha");
-    f.clamp = flag(vm, v, "clamp");
-    const auto rgb = uint32_t(vm.toInt32(vm.getMember(v, vm.atom("color"))));
-    const double a = number(vm, v, "alpha", 0, 0, 1);
-    f.defaultColor = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::lround(a * 255))};
-    return f;
-}
+// The constructor's arguments that describe a display list filter, and the
+// native lists to give the new instance.
+struct ArgumentWriter {
+    Vm& vm;
+    std::vector<Value> args;
+    const std::vector<GradientStop>* stops = nullptr;
+    const ConvolutionFilter* convolution = nullptr;
 
-const char* typeName(const ShadowFlags& flags) { return flags.onTop ? "full" : flags.inner ? "inner" : "outer"; }
+    void put(Value v) { args.push_back(v); }
+    void number(const char*, const auto& member, double, FilterRange) { put(Value::number(double(member))); }
+    void angle(const char*, double radiansValue, double) { put(Value::number(degrees(radiansValue))); }
+    void rgb(const char*, Rgba c, uint32_t) { put(Value::number(rgbOf(c))); }
+    void alpha(const char*, Rgba c, double) { put(Value::number(c.a / 255.0)); }
+    void quality(const char*, uint8_t passes) { put(Value::number(passes)); }
+    void flag(const char*, bool b, bool) { put(Value::boolean(b)); }
+    void hideObject(const char*, bool compositeSource) { put(Value::boolean(!compositeSource)); }
+    void bevelType(const char*, const ShadowFlags& flags) { put(vm.str(typeName(flags))); }
+    void gradientStops(const char*, const char*, const char*, const std::vector<GradientStop>& s) {
+        args.insert(args.end(), 3, Value());
+        stops = &s;
+    }
+    void convolutionMatrix(const char*, const char*, const char*, const ConvolutionFilter& f) {
+        args.insert(args.end(), 3, Value());
+        convolution = &f;
+    }
+    void colorMatrix(const char*, const std::array<float, 20>& matrix) {
+        ArrayObject* a = vm.newArray();
+        put(Value::object(a));  // rooted by the caller as an argument
+        for (float x : matrix) a->items.push_back(Value::number(x));
+    }
+    void internal(const auto&) {}
+};
+
+// Keeps a list of values alive while host code holds them.
+class ValuesRoot {
+public:
+    ValuesRoot(Vm& vm, const std::vector<Value>& values) : vm_(vm), count_(values.size()) {
+        vm_.tempRoots().insert(vm_.tempRoots().end(), values.begin(), values.end());
+    }
+    ~ValuesRoot() { vm_.tempRoots().resize(vm_.tempRoots().size() - count_); }
+    ValuesRoot(const ValuesRoot&) = delete;
+    ValuesRoot& operator=(const ValuesRoot&) = delete;
+
+private:
+    Vm& vm_;
+    size_t count_;
+};
 
 }  // namespace
 
@@ -255,135 +277,50 @@ std::optional<Filter> filterFromObject(Vm& vm, Value v) {
     const FilterPart* found = partOf<FilterPart>(v);
     if (!found) return std::nullopt;
     const FilterPart part = *found;  // reading properties may run script code that replaces the part
-    auto blur = [&](const char* name, double fallback) { return number(vm, v, name, fallback, 0, 255); };
-    switch (part.kind) {
-    case FilterClass::Blur: return BlurFilter{blur("blurX", 4), blur("blurY", 4), passes(vm, v)};
-    case FilterClass::DropShadow: {
-        DropShadowFilter f;
-        f.color = color(vm, v, "color", "alpha");
-        f.blurX = blur("blurX", 4);
-        f.blurY = blur("blurY", 4);
-        f.angle = radians(number(vm, v, "angle", 45, -1e6, 1e6));
-        f.distance = number(vm, v, "distance", 4, -32768, 32768);
-        f.strength = float(number(vm, v, "strength", 1, 0, 255));
-        f.flags = {flag(vm, v, "inner"), flag(vm, v, "knockout"), !flag(vm, v, "hideObject"), false};
-        f.passes = passes(vm, v);
-        return f;
-    }
-    case FilterClass::Glow: {
-        GlowFilter f;
-        f.color = color(vm, v, "color", "alpha");
-        f.blurX = blur("blurX", 6);
-        f.blurY = blur("blurY", 6);
-        f.strength = float(number(vm, v, "strength", 2, 0, 255));
-        f.flags = {flag(vm, v, "inner"), flag(vm, v, "knockout"), true, false};
-        f.passes = passes(vm, v);
-        return f;
-    }
-    case FilterClass::Bevel: {
-        BevelFilter f;
-        f.highlightColor = color(vm, v, "highlightColor", "highlightAlpha");
-        f.shadowColor = color(vm, v, "shadowColor", "shadowAlpha");
-        f.blurX = blur("blurX", 4);
-        f.blurY = blur("blurY", 4);
-        readBevelShape(vm, v, f);
-        return f;
-    }
-    case FilterClass::ColorMatrix: {
-        ColorMatrixFilter f;
-        Value m = vm.getMember(v, vm.atom("matrix"));
-        if (!m.isObject() || m.asObject()->kind != ObjectKind::Array) return f;
-        const auto& items = static_cast<ArrayObject*>(m.asObject())->items;
-        for (size_t i = 0; i < 20 && i < items.size(); ++i) {
-            const double x = vm.toNumber(items[i]);
-            f.matrix[i] = std::isfinite(x) ? float(std::clamp(x, -1e6, 1e6)) : 0;
-        }
-        return f;
-    }
-    case FilterClass::GradientGlow: return gradientFilter<GradientGlowFilter>(vm, v, part.gradient);
-    case FilterClass::GradientBevel: return gradientFilter<GradientBevelFilter>(vm, v, part.gradient);
-    case FilterClass::Convolution: return convolutionFilter(vm, v, part.convolution);
-    }
-    return std::nullopt;
+    Filter filter = defaultFilter(part.kind);
+    PropertyReader reader{vm, v, part};
+    std::visit([&](auto& f) { forEachFilterField(f, reader); }, filter);
+    return filter;
 }
 
 Value objectFromFilter(Vm& vm, const Filter& filter) {
-    auto make = [&](FilterClass k, std::initializer_list<Value> args) {
-        Object* proto = classPrototype(vm, k);
-        Value self = Value::object(proto ? vm.newObject(proto) : vm.newObject());
-        Vm::TempRoot keep(vm, self);
-        construct(vm, self, std::span<const Value>(args.begin(), args.size()), k);
-        return self;
-    };
-    auto num = [](double d) { return Value::number(d); };
-    auto boolean = [](bool b) { return Value::boolean(b); };
-    auto alpha = [](Rgba c) { return Value::number(c.a / 255.0); };
-    if (const auto* f = std::get_if<BlurFilter>(&filter))
-        return make(FilterClass::Blur, {num(f->blurX), num(f->blurY), num(f->passes)});
-    if (const auto* f = std::get_if<DropShadowFilter>(&filter))
-        return make(FilterClass::DropShadow,
-                    {num(f->distance), num(degrees(f->angle)), num(rgbOf(f->color)), alpha(f->color), num(f->blurX),
-                     num(f->blurY), num(f->strength), num(f->passes), boolean(f->flags.inner),
-                     boolean(f->flags.knockout), boolean(!f->flags.compositeSource)});
-    if (const auto* f = std::get_if<GlowFilter>(&filter))
-        return make(FilterClass::Glow, {num(rgbOf(f->color)), alpha(f->color), num(f->blurX), num(f->blurY),
-                                        num(f->strength), num(f->passes), boolean(f->flags.inner),
-                                        boolean(f->flags.knockout)});
-    if (const auto* f = std::get_if<BevelFilter>(&filter)) {
-        const char* type = typeName(f->flags);
-        return make(FilterClass::Bevel,
-                    {num(f->distance), num(degrees(f->angle)), num(rgbOf(f->highlightColor)),
-                     alpha(f->highlightColor), num(rgbOf(f->shadowColor)), alpha(f->shadowColor), num(f->blurX),
-                     num(f->blurY), num(f->strength), num(f->passes), vm.str(type), boolean(f->flags.knockout)});
-    }
-    if (const auto* f = std::get_if<ColorMatrixFilter>(&filter)) {
-        ArrayObject* a = vm.newArray();
-        Value m = Value::object(a);
-        Vm::TempRoot keep(vm, m);
-        for (float x : f->matrix) a->items.push_back(Value::number(x));
-        return make(FilterClass::ColorMatrix, {m});
-    }
-    const Value none;
-    auto gradient = [&](FilterClass k, const auto& f) {
-        Value self = make(k, {num(f.distance), num(degrees(f.angle)), none, none, none, num(f.blurX), num(f.blurY),
-                              num(f.strength), num(f.passes), vm.str(typeName(f.flags)), boolean(f.flags.knockout)});
-        if (FilterPart* part = partOf<FilterPart>(self)) part->gradient = gradientLists(f.stops);
-        return self;
-    };
-    if (const auto* f = std::get_if<GradientGlowFilter>(&filter)) return gradient(FilterClass::GradientGlow, *f);
-    if (const auto* f = std::get_if<GradientBevelFilter>(&filter)) return gradient(FilterClass::GradientBevel, *f);
-    if (const auto* f = std::get_if<ConvolutionFilter>(&filter)) {
-        Value self = make(FilterClass::Convolution,
-                          {none, none, none, num(f->divisor), num(f->bias), boolean(f->preserveAlpha),
-                           boolean(f->clamp), num(rgbOf(f->defaultColor)), alpha(f->defaultColor)});
-        if (FilterPart* part = partOf<FilterPart>(self)) {
+    const FilterKind kind = filterKindOf(filter);
+    ArgumentWriter writer{vm, {}};
+    std::visit([&](const auto& f) { forEachFilterField(f, writer); }, filter);
+    const ValuesRoot keepArgs(vm, writer.args);
+    Object* proto = classPrototype(vm, kind);
+    Value self = Value::object(proto ? vm.newObject(proto) : vm.newObject());
+    Vm::TempRoot keep(vm, self);
+    construct(vm, self, writer.args, kind);
+    if (FilterPart* part = partOf<FilterPart>(self)) {
+        if (writer.stops) part->gradient = gradientLists(*writer.stops);
+        if (const ConvolutionFilter* f = writer.convolution) {
             part->convolution.columns = std::min<int>(f->columns, kMaxConvolutionSide);
             part->convolution.rows = std::min<int>(f->rows, kMaxConvolutionSide);
             part->convolution.weights.assign(f->matrix.begin(), f->matrix.end());
         }
-        return self;
     }
-    return Value::object(vm.newObject());
+    return self;
 }
 
 void registerFilterClasses(Vm& vm) {
     Object* base = vm.newObject();
     vm.defineNative(base, "clone", cloneFilter);
     vm.define(vm.global, "BitmapFilter", Value::object(vm.newNative(bitmapFilterCtor, base)));
-    auto add = [&](FilterClass k, NativeFn fn) {
+    auto add = [&](FilterKind k, NativeFn fn) {
         Object* p = vm.newObject(base);
-        if (k == FilterClass::GradientGlow || k == FilterClass::GradientBevel) defineGradientFilterAccessors(vm, p);
-        if (k == FilterClass::Convolution) defineConvolutionFilterAccessors(vm, p);
-        vm.define(vm.global, classNameOf(k), Value::object(vm.newNative(fn, p)));
+        if (k == FilterKind::GradientGlow || k == FilterKind::GradientBevel) defineGradientFilterAccessors(vm, p);
+        if (k == FilterKind::Convolution) defineConvolutionFilterAccessors(vm, p);
+        vm.define(vm.global, filterClassName(k), Value::object(vm.newNative(fn, p)));
     };
-    add(FilterClass::Blur, ctor<FilterClass::Blur>);
-    add(FilterClass::DropShadow, ctor<FilterClass::DropShadow>);
-    add(FilterClass::Glow, ctor<FilterClass::Glow>);
-    add(FilterClass::Bevel, ctor<FilterClass::Bevel>);
-    add(FilterClass::ColorMatrix, ctor<FilterClass::ColorMatrix>);
-    add(FilterClass::GradientGlow, ctor<FilterClass::GradientGlow>);
-    add(FilterClass::GradientBevel, ctor<FilterClass::GradientBevel>);
-    add(FilterClass::Convolution, ctor<FilterClass::Convolution>);
+    add(FilterKind::Blur, ctor<FilterKind::Blur>);
+    add(FilterKind::DropShadow, ctor<FilterKind::DropShadow>);
+    add(FilterKind::Glow, ctor<FilterKind::Glow>);
+    add(FilterKind::Bevel, ctor<FilterKind::Bevel>);
+    add(FilterKind::ColorMatrix, ctor<FilterKind::ColorMatrix>);
+    add(FilterKind::GradientGlow, ctor<FilterKind::GradientGlow>);
+    add(FilterKind::GradientBevel, ctor<FilterKind::GradientBevel>);
+    add(FilterKind::Convolution, ctor<FilterKind::Convolution>);
 }
 
 }  // namespace swf::script

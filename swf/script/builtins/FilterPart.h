@@ -9,21 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "swf/core/Filter.h"
+#include "swf/core/FilterFields.h"
 #include "swf/script/Vm.h"
 
 namespace swf::script {
 
-enum class FilterClass : uint8_t {
-    Blur,
-    DropShadow,
-    Glow,
-    Bevel,
-    ColorMatrix,
-    GradientGlow,
-    GradientBevel,
-    Convolution,
-};
 
 // The three lists of a gradient filter, each at most kMaxFilterGradientStops long.
 // They are kept apart, as scripts set them one by one; a drawn filter uses as many
@@ -45,8 +35,8 @@ struct FilterConvolutionMatrix {
 };
 
 struct FilterPart final : NativePart {
-    explicit FilterPart(FilterClass k) : kind(k) {}
-    FilterClass kind;
+    explicit FilterPart(FilterKind k) : kind(k) {}
+    FilterKind kind;
     FilterGradientLists gradient;            // the gradient classes only
     FilterConvolutionMatrix convolution;     // ConvolutionFilter only
 };

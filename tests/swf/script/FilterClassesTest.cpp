@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 
+#include "tests/support/FilterFieldTools.h"
 #include "tests/swf/script/BuiltinsTestSupport.h"
 
 namespace swftest {
@@ -295,6 +296,31 @@ TEST_F(FilterClassTest, ClipFiltersReadBackAsInstancesOfTheirClasses) {
         Value f = get(read, std::to_string(c.index).c_str());
         EXPECT_TRUE(isA(f, c.className)) << c.index;
         EXPECT_EQ(text(get(f, c.property)), c.reads) << c.className << "." << c.property;
+    }
+}
+
+// Every kind with every field away from its default, placed by the movie, read by
+// a script and given back: the same filters, field by field.
+TEST_F(FilterClassTest, EveryKindAndFieldSurvivesTheWayThroughAScriptObject) {
+    std::vector<swf::Filter> placed;
+    for (int k = 0; k < swf::kFilterKindCount; ++k) {
+        swf::Filter f = swf::defaultFilter(swf::FilterKind(k));
+        FilterFieldPerturber away{.internalToo = false};
+        std::visit([&](auto& x) { swf::forEachFilterField(x, away); }, f);
+        placed.push_back(f);
+    }
+    host.filterLists[BuiltinsTestHost::kChild.id] = placed;
+    Value read = get(box(), "filters");
+    vm.extraRoots.push_back(read);
+    set(box(), "filters", read);
+    const std::vector<swf::Filter>& got = host.filterLists[BuiltinsTestHost::kChild.id];
+    ASSERT_EQ(got.size(), placed.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(swf::filterClassName(swf::FilterKind(k)));
+        ASSERT_EQ(got[k].index(), placed[k].index());
+        const auto a = FilterFieldValues::of(got[k]), b = FilterFieldValues::of(placed[k]);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-5) << "field value " << i;
     }
 }
 

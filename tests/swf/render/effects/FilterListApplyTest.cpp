@@ -135,6 +135,7 @@ TEST(FilterLists, KeepingPartOfTheResultGivesTheSamePixelsThere) {
     bevel.angle = 0.8;
     bevel.distance = 3;
     bevel.passes = 1;
+    bevel.flags = {};  // outer
     bevel.shadowColor = {0, 0, 0, 255};
     bevel.highlightColor = {255, 255, 255, 255};
     swf::ConvolutionFilter sharpen;

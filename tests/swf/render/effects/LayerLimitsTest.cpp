@@ -25,6 +25,7 @@ TEST(FilterSpread, ByHand) {
     bevel.angle = std::numbers::pi / 2;  // down
     bevel.distance = 3;
     bevel.passes = 2;
+    bevel.flags = {};  // outer
     swf::GlowFilter glow;
     glow.blurX = 7;
     glow.blurY = 0;
