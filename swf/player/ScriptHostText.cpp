@@ -9,6 +9,7 @@
 #include "swf/player/KeyboardFocus.h"
 #include "swf/player/ScriptHost.h"
 #include "swf/text/EditText.h"
+#include "swf/text/HtmlText.h"
 #include "swf/timeline/DisplayObject.h"
 #include "swf/timeline/TextFieldState.h"
 
@@ -21,50 +22,6 @@ using script::HostPoint;
 using script::HostValue;
 
 namespace {
-
-std::string escapedMarkup(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
-    }
-    return out;
-}
-
-// The text a reader of `text` sees in markup: tags dropped, paragraphs and
-// breaks as carriage returns, the common entities decoded.
-std::string plainFromMarkup(std::string_view html) {
-    std::string out;
-    for (size_t i = 0; i < html.size(); ++i) {
-        if (html[i] == '<') {
-            const size_t end = html.find('>', i);
-            if (end == std::string_view::npos) break;
-            std::string tag(html.substr(i + 1, end - i - 1));
-            for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (tag == "br" || tag == "br/" || tag == "/p") out += '\r';
-            i = end;
-        } else if (html[i] == '&') {
-            static const std::pair<std::string_view, char> entities[] = {
-                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&nbsp;", ' '}};
-            bool matched = false;
-            for (const auto& [name, c] : entities) {
-                if (html.substr(i, name.size()) == name) {
-                    out += c;
-                    i += name.size() - 1;
-                    matched = true;
-                    break;
-                }
-            }
-            if (!matched) out += '&';
-        } else {
-            out += html[i];
-        }
-    }
-    if (!out.empty() && out.back() == '\r') out.pop_back();  // the last paragraph's end
-    return out;
-}
 
 std::string asText(const HostValue& v) {
     if (const std::string* s = std::get_if<std::string>(&v)) return *s;
@@ -305,7 +262,7 @@ std::optional<HostValue> ScriptHost::getFieldProperty(ClipHandle field, std::str
 
     if (name == "text") return state->text();
     if (name == "htmlText")
-        return d.html ? state->html(ownFontName(d, instance_.movieOf(toInstance(field)))) : escapedMarkup(state->text());
+        return d.html ? state->html(ownFontName(d, instance_.movieOf(toInstance(field)))) : escapeMarkup(state->text(), false);
     if (name == "html") return d.html;
     if (name == "length") return double(state->styledText().length());  // UTF-16 units, as scripts count
     if (name == "textColor") return double(rgbOf(state->styledText().formatAt(0, state->newTextFormat()).color));
@@ -350,7 +307,7 @@ bool ScriptHost::setFieldProperty(ClipHandle field, std::string_view name, const
         state->setText(utf16(asText(v)));
     } else if (name == "htmlText") {
         if (html) state->setHtml(asText(v), ownFontName(*state->definition, instance_.movieOf(toInstance(field))));
-        else state->setText(utf16(plainFromMarkup(asText(v))));
+        else state->setText(plainFromMarkup(asText(v)));
     } else if (name == "html") {
         const bool on = asBool(v);
         if (on != html) state->edit([&](EditTextDefinition& d) { d.html = on; });

@@ -34,6 +34,13 @@ std::vector<TextParagraph> parseHtmlText(std::string_view html, const TextFormat
 std::vector<TextParagraph> plainTextParagraphs(std::string_view text, const TextFormat& base,
                                                TextAlign align);
 
+// `text` with <, > and & (and " when `quotes`) written as entities.
+std::string escapeMarkup(std::string_view text, bool quotes);
+
+// The text a reader of markup sees: tags dropped, each paragraph and break ending
+// a line with a carriage return (but the last), entities decoded.
+std::u16string plainFromMarkup(std::string_view html);
+
 class StyledText;
 
 // The player's markup of `text`: a <P ALIGN> (or <LI>) per paragraph inside a

@@ -23,17 +23,7 @@ std::string pixels(double twips) {
     return s == "-0" ? "0" : s;
 }
 
-void appendEscaped(std::string& out, const QString& text) {
-    for (char c : text.toStdString()) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-}
+void appendEscaped(std::string& out, const QString& text) { out += escapeMarkup(text.toStdString(), true); }
 
 std::string escapedAttribute(const std::string& v) {
     std::string out;
@@ -113,6 +103,35 @@ void writeParagraph(std::string& out, const TextParagraph& p, const TextFormat& 
 }
 
 }  // namespace
+
+std::string escapeMarkup(std::string_view text, bool quotes) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"':
+            if (quotes) out += "&quot;";
+            else out += c;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::u16string plainFromMarkup(std::string_view html) {
+    const std::vector<TextParagraph> paragraphs = parseHtmlText(html, TextFormat{}, TextAlign::Left);
+    QString out;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0) out += QChar(u'\r');
+        for (const TextRun& run : paragraphs[i].runs) out += run.text;
+    }
+    if (out.endsWith(QChar(u'\r'))) out.chop(1);  // the last paragraph's end
+    return out.toStdU16String();
+}
 
 std::string writeHtmlText(const StyledText& text, const TextFormat& empty, const std::string& ownFont) {
     std::string out;

@@ -108,3 +108,31 @@ TEST(PlainText, LinesSplitOnCrLfAndCrLf) {
 
 }  // namespace
 }  // namespace swf
+
+namespace swftest {
+namespace {
+
+TEST(MarkupText, PlainTextAReaderSees) {
+    struct Case {
+        const char* markup;
+        std::u16string plain;
+    };
+    const Case cases[] = {
+        {"<P>one</P><P>two</P>", u"one\rtwo"},
+        {"a<BR>b", u"a\rb"},
+        {"<FONT SIZE=\"20\"><B>bold</B></FONT> end", u"bold end"},
+        {"&lt;x&gt; &amp; &quot;q&quot; &apos;", u"<x> & \"q\" '"},
+        {"<P>last</P>", u"last"},
+        {"", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(swf::plainFromMarkup(c.markup), c.plain) << c.markup;
+}
+
+TEST(MarkupText, EscapingTheThreeSignsAndQuotesWhenAsked) {
+    EXPECT_EQ(swf::escapeMarkup("a<b>&\"c\"", false), "a&lt;b&gt;&amp;\"c\"");
+    EXPECT_EQ(swf::escapeMarkup("a<b>&\"c\"", true), "a&lt;b&gt;&amp;&quot;c&quot;");
+    EXPECT_EQ(swf::plainFromMarkup(swf::escapeMarkup("1 < 2 & \"3\"", true)), u"1 < 2 & \"3\"");
+}
+
+}  // namespace
+}  // namespace swftest
