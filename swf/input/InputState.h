@@ -53,7 +53,6 @@ public:
     int lastKeyCode() const { return lastCode_; }
     char16_t lastAscii() const { return lastAscii_; }
     Point mouse() const { return mouse_; }
-    bool mouseInside() const { return inside_; }
     bool mouseButtonDown() const { return buttonDown_; }
 
     // Cursor wishes: Mouse.hide()/show(), and whether the pointer is over an

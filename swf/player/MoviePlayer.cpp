@@ -88,6 +88,7 @@ const LoadResult& MoviePlayer::adopt(LoadResult result) {
     if (lastLoad_.ok()) {
         movie_ = lastLoad_.movie;
         instance_ = std::make_unique<MovieInstance>(movie_);
+        if (!moviePath_.empty()) instance_->setUrl("file://" + moviePath_);  // the first movie's _url
         bitmaps_ = std::make_unique<BitmapCache>(movie_, BitmapCache::kDefaultMaxPixels, bitmapBudget_);
         sound_ = std::make_unique<MovieSound>(movie_, mixer_, effectiveFrameRate());
         videos_ = std::make_unique<VideoCache>();

@@ -670,12 +670,6 @@ void Vm::fail(std::string message) { throw ScriptAbort{std::move(message)}; }
 
 void Vm::throwValue(Value v) { throw ScriptThrow{v}; }
 
-void Vm::throwError(std::string_view message) {
-    Object* e = newObject(errorProto);
-    define(e, "message", str(message), 0);
-    throwValue(Value::object(e));
-}
-
 void Vm::beginScriptTime() { scriptStart_ = std::chrono::steady_clock::now(); }
 
 void Vm::checkTime() {
@@ -798,6 +792,5 @@ void Vm::pushValue(Value v) {
     stack_[sp_++] = v;
 }
 
-Value Vm::popValue(uint32_t base) { return sp_ > base ? stack_[--sp_] : Value(); }
 
 }  // namespace swf::script

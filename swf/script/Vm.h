@@ -185,7 +185,6 @@ public:
     FunctionObject* newFunction(const FunctionCode& code, std::shared_ptr<const Code> owner, CallFrame& frame);
     Accessor* newAccessor(Value getter, Value setter);
     ClipObject* clipObject(ClipHandle h);  // the one object for a live clip; null for none
-    Object* clipOrNull(ClipHandle h) { return clipObject(h); }
     void noteBytes(size_t n);
 
     // Built-in prototypes and _global.
@@ -243,7 +242,6 @@ public:
     Object* toObject(Value v);  // boxes primitives; null for undefined/null
     int32_t toInt32(Value v);
     String* typeOf(Value v);
-    Value numberValue(double d) { return Value::number(d); }
     bool equals(Value a, Value b);        // Equals2
     bool strictEquals(Value a, Value b);  // StrictEquals
     Value less(Value a, Value b);         // Less2: boolean or undefined
@@ -262,7 +260,6 @@ public:
     Value callMethod(Value obj, String* name, std::span<const Value> args);  // undefined when absent
     [[noreturn]] void fail(std::string message);
     [[noreturn]] void throwValue(Value v);
-    [[noreturn]] void throwError(std::string_view message);
 
     // Runs decoded code as a timeline script of `target`.
     void runCode(std::shared_ptr<const Code> code, Object* target);
@@ -326,7 +323,6 @@ public:
     static std::u16string fromAsciiView(std::string_view s);
 
 private:
-    friend class Interpreter;
     friend struct FrameScope;
     void initNames();
     void trackCell();  // counts a new cell; fails the script past maxObjects, never collects
@@ -412,7 +408,6 @@ private:
 public:
     double random();  // 0 <= r < 1
     void pushValue(Value v);
-    Value popValue(uint32_t base);
 };
 
 // Argument i, or undefined.

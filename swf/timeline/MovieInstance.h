@@ -152,7 +152,6 @@ public:
     std::optional<PropertyValue> property(ObjectHandle h, Property p) const;
     bool setProperty(ObjectHandle h, Property p, const PropertyValue& value);
     std::optional<Matrix> matrix(ObjectHandle h) const;
-    void setMatrix(ObjectHandle h, const Matrix& m);  // counts as a script transform
     std::optional<ColorTransform> colorTransform(ObjectHandle h) const;
     void setColorTransform(ObjectHandle h, const ColorTransform& c);
     // Host input: the mouse position on the stage, in twips (_xmouse, _ymouse).

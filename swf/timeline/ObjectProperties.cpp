@@ -210,15 +210,6 @@ std::optional<Matrix> MovieInstance::matrix(ObjectHandle h) const {
     return o ? std::optional<Matrix>(o->placement.matrix) : std::nullopt;
 }
 
-void MovieInstance::setMatrix(ObjectHandle h, const Matrix& m) {
-    DisplayObject* o = impl_->resolve(h);
-    if (!o) return;
-    o->placement.matrix = m;
-    o->partsValid = false;
-    o->scriptTransform = true;
-    impl_->dirty = true;
-}
-
 std::optional<ColorTransform> MovieInstance::colorTransform(ObjectHandle h) const {
     const DisplayObject* o = impl_->resolve(h);
     return o ? std::optional<ColorTransform>(o->placement.colorTransform) : std::nullopt;

@@ -225,6 +225,15 @@ TEST_F(LoadedMovies, UrlOfALoadedClipIsItsFile) {
     EXPECT_EQ(lines.back(), "file://" + fs::canonical(folder / "child.swf").string());
 }
 
+TEST_F(LoadedMovies, UrlOfTheFirstMovieIsItsFile) {
+    Actions first;
+    first.getVar("_url").op(Actions::Trace);
+    first.getVar("holder._url").op(Actions::Trace);
+    loadParent(first);
+    const std::string url = "file://" + fs::canonical(folder / "parent.swf").string();
+    EXPECT_EQ(lines, (Lines{url, url}));
+}
+
 TEST_F(LoadedMovies, UnloadMovieLeavesAnEmptyClipInPlace) {
     Actions first;
     first.push("child.swf").method("holder", "loadMovie", 1).op(Actions::Pop);
