@@ -90,12 +90,13 @@ Bytes batchEndlessLoopMovie() {
     return m.build();
 }
 
-// s = 16 "x" doubled 16 times (a million characters); then for ever
-// a[i] = s + i: a new megabyte string on each turn, all kept.
+// s = 16 "x" doubled 18 times (4 Mi units); then for ever a[i] = s + i: a new
+// 8 MB string on each turn, all kept. Fast enough to pass the memory limit well
+// before the time limit on a busy machine.
 Bytes batchAllocatingMovie() {
     ActionAssembler a;
     a.push("s", "xxxxxxxxxxxxxxxx").setVariable();
-    for (int k = 0; k < 16; ++k) a.push("s", "s").getVariable().push("s").getVariable().op(ActionOp::Add2).setVariable();
+    for (int k = 0; k < 18; ++k) a.push("s", "s").getVariable().push("s").getVariable().op(ActionOp::Add2).setVariable();
     a.push("a", 0).op(ActionOp::InitArray).setVariable();
     a.push("i", 0).setVariable();
     a.label("top");
