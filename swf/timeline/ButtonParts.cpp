@@ -89,8 +89,8 @@ bool MovieInstance::Impl::characterHit(const Movie& movie, uint16_t id, const Ma
     if (!c) return false;
     if (auto* shape = std::get_if<std::shared_ptr<const ShapeDefinition>>(c))
         return *shape && shapeContains(**shape, toSpace, p);
-    if (auto* morph = std::get_if<std::shared_ptr<const MorphShapeDefinition>>(c))
-        return *morph && insideRect((*morph)->startBounds, toSpace, p);
+    if (auto* morph = std::get_if<std::shared_ptr<const MorphShapeDefinition>>(c))  // records show ratio 0
+        return *morph && shapeContains((*morph)->at(0), toSpace, p);
     if (auto* text = std::get_if<std::shared_ptr<const TextDefinition>>(c))
         return *text && insideRect((*text)->bounds, toSpace, p);
     if (auto* edit = std::get_if<std::shared_ptr<const EditTextDefinition>>(c))

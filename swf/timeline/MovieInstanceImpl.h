@@ -135,7 +135,11 @@ struct MovieInstance::Impl {
     // Geometry.
     Matrix globalMatrix(const DisplayObject& object) const;
     Bounds localBounds(DisplayObject& object) const;
-    bool hitLocal(DisplayObject& object, Point local, bool byShape) const;
+    // Whether `stage` lies on what `object` shows, `toStage` mapping its space to
+    // the stage. One rule for every caller (hitTest, masks, button-like clips,
+    // drop targets) and the buttons' hit areas: each fill style's own winding, a
+    // stroke never thinner than a pixel, morphs at their ratio, text by its box.
+    bool hitsObject(DisplayObject& object, const Matrix& toStage, Point stage) const;
     std::shared_ptr<const ShapeDefinition> drawnShape(DisplayObject& object) const;
 };
 

@@ -1,11 +1,10 @@
 // Where display objects are: bounds in any clip's space, conversions between
 // a clip's space and the stage, and hit tests by bounds or by filled shape.
 
-#include <QPainterPath>
-#include <QPainterPathStroker>
 #include <cmath>
 
-#include "swf/render/ShapeGeometry.h"
+#include "swf/core/MatrixInverse.h"
+#include "swf/input/HitTest.h"
 #include "swf/timeline/MovieInstanceImpl.h"
 #include "swf/timeline/ShapeDrawing.h"
 #include "swf/timeline/TextFieldState.h"
@@ -49,34 +48,8 @@ Bounds fromRect(const Rect& r) {
     return b;
 }
 
-std::optional<Matrix> inverse(const Matrix& m) {
-    const double det = m.a * m.d - m.b * m.c;
-    if (det == 0 || !std::isfinite(det)) return std::nullopt;
-    const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
-    return Matrix{a, b, c, d, -(a * m.tx + c * m.ty), -(b * m.tx + d * m.ty)};
-}
-
 bool insideBounds(const Bounds& b, Point p) {
     return !b.empty && p.x >= b.xMin && p.x <= b.xMax && p.y >= b.yMin && p.y <= b.yMax;
-}
-
-// Inside a fill, or on a line, of `shape` (local twips).
-bool insideShape(const ShapeDefinition& shape, Point p) {
-    if (!insideBounds(fromRect(shape.bounds), p)) return false;
-    const ShapeGeometry geometry = buildShapeGeometry(shape);
-    const QPointF q(p.x, p.y);
-    for (const StyleGroup& group : geometry.groups) {
-        for (const FillPath& fill : group.fills)
-            if (fill.path.contains(q)) return true;
-        const StyleTable& table = shape.styleTables[group.table];
-        for (const LinePath& line : group.lines) {
-            QPainterPathStroker stroker;
-            const uint32_t i = line.style - 1;
-            stroker.setWidth(std::max<double>(i < table.lines.size() ? table.lines[i].width : 20, 20));
-            if (stroker.createStroke(line.path).contains(q)) return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -121,33 +94,35 @@ Bounds MovieInstance::Impl::localBounds(DisplayObject& object) const {
     return b;
 }
 
-bool MovieInstance::Impl::hitLocal(DisplayObject& object, Point local, bool byShape) const {
-    if (!byShape) return insideBounds(localBounds(object), local);
+bool MovieInstance::Impl::hitsObject(DisplayObject& object, const Matrix& toStage, Point stage) const {
     if (TimelineState* children = object.sprite ? object.sprite.get() : object.buttonParts.get()) {
         if (object.drawing)
-            if (auto shape = object.drawing->shape(); shape && insideShape(*shape, local)) return true;
+            if (auto shape = object.drawing->shape(); shape && shapeContains(*shape, toStage, stage)) return true;
         // Children in depth order; a child under a mask counts only inside the mask.
-        std::vector<std::pair<int32_t, DisplayObject*>> masks;  // reach, mask
+        struct ActiveMask {
+            int32_t reach;
+            DisplayObject* mask;
+            Matrix toStage;
+        };
+        std::vector<ActiveMask> masks;
         for (auto& [depth, child] : children->objects) {
-            while (!masks.empty() && depth > masks.back().first) masks.pop_back();
-            auto inverted = inverse(child->placement.matrix);
+            while (!masks.empty() && depth > masks.back().reach) masks.pop_back();
+            const Matrix childToStage = toStage * child->placement.matrix;
             if (child->placement.clipDepth != 0) {
-                masks.emplace_back(depthFromTimeline(child->placement.clipDepth), child.get());
+                masks.push_back({depthFromTimeline(child->placement.clipDepth), child.get(), childToStage});
                 continue;
             }
-            if (!child->placement.visible || !inverted) continue;
-            if (!hitLocal(*child, inverted->apply(local), true)) continue;
+            if (!child->placement.visible || !hitsObject(*child, childToStage, stage)) continue;
             bool unmasked = true;
-            for (auto& [reach, mask] : masks) {
-                auto maskInverse = inverse(mask->placement.matrix);
-                if (!maskInverse || !hitLocal(*mask, maskInverse->apply(local), true)) unmasked = false;
-            }
+            for (const ActiveMask& m : masks)
+                if (!hitsObject(*m.mask, m.toStage, stage)) unmasked = false;
             if (unmasked) return true;
         }
         return false;
     }
-    if (auto shape = drawnShape(object)) return insideShape(*shape, local);
-    return insideBounds(localBounds(object), local);  // text: its box
+    if (auto shape = drawnShape(object)) return shapeContains(*shape, toStage, stage);
+    const auto toLocal = inverted(toStage);  // text: its box
+    return toLocal && insideBounds(localBounds(object), toLocal->apply(stage));
 }
 
 Bounds MovieInstance::bounds(ObjectHandle h, ObjectHandle targetSpace) const {
@@ -156,7 +131,7 @@ Bounds MovieInstance::bounds(ObjectHandle h, ObjectHandle targetSpace) const {
     const Bounds global = impl_->localBounds(*o).transformed(impl_->globalMatrix(*o));
     const DisplayObject* space = impl_->resolve(targetSpace);
     if (!space) return global;
-    auto toSpace = inverse(impl_->globalMatrix(*space));
+    auto toSpace = inverted(impl_->globalMatrix(*space));
     return toSpace ? global.transformed(*toSpace) : Bounds{};
 }
 
@@ -168,7 +143,7 @@ Point MovieInstance::localToGlobal(ObjectHandle h, Point local) const {
 Point MovieInstance::globalToLocal(ObjectHandle h, Point stage) const {
     const DisplayObject* o = impl_->resolve(h);
     if (!o) return stage;
-    auto inv = inverse(impl_->globalMatrix(*o));
+    auto inv = inverted(impl_->globalMatrix(*o));
     return inv ? inv->apply(stage) : Point{};
 }
 
@@ -176,8 +151,7 @@ bool MovieInstance::hitTest(ObjectHandle h, Point stage, bool byShape) const {
     DisplayObject* o = impl_->resolve(h);
     if (!o) return false;
     if (!byShape) return insideBounds(bounds(h, {}), stage);
-    auto inv = inverse(impl_->globalMatrix(*o));
-    return inv && impl_->hitLocal(*o, inv->apply(stage), true);
+    return impl_->hitsObject(*o, impl_->globalMatrix(*o), stage);
 }
 
 bool MovieInstance::hitTest(ObjectHandle h, ObjectHandle other) const {

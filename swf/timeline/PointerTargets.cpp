@@ -12,8 +12,7 @@ bool MovieInstance::Impl::insideMasks(const TimelineState& tl, int32_t depth, co
     for (const auto& [maskDepth, mask] : tl.objects) {
         if (maskDepth >= depth) break;
         if (mask->placement.clipDepth == 0 || depthFromTimeline(mask->placement.clipDepth) < depth) continue;
-        const auto inv = inverted(toStage * mask->placement.matrix);
-        if (!inv || !hitLocal(*mask, inv->apply(stage), true)) return false;
+        if (!hitsObject(*mask, toStage * mask->placement.matrix, stage)) return false;
     }
     return true;
 }
@@ -33,12 +32,8 @@ DisplayObject* MovieInstance::Impl::pointerTargetIn(TimelineState& tl, const Mat
         if (role.interactive && role.enabled) {
             // A button-like clip takes the pointer for everything inside it.
             bool hit = false;
-            if (DisplayObject* area = resolve(role.hitArea)) {
-                const auto inv = inverted(globalMatrix(*area));
-                hit = inv && hitLocal(*area, inv->apply(stage), true);
-            } else if (const auto inv = inverted(m)) {
-                hit = hitLocal(o, inv->apply(stage), true);
-            }
+            if (DisplayObject* area = resolve(role.hitArea)) hit = hitsObject(*area, globalMatrix(*area), stage);
+            else hit = hitsObject(o, m, stage);
             if (hit && insideMasks(tl, it->first, toStage, stage)) return &o;
             continue;
         }
@@ -54,15 +49,14 @@ DisplayObject* MovieInstance::Impl::dropTargetIn(TimelineState& tl, const Matrix
         DisplayObject& o = *it->second;
         if (&o == dragged || o.placement.clipDepth != 0 || !o.placement.visible) continue;
         const Matrix m = toStage * o.placement.matrix;
-        const auto inv = inverted(m);
-        if (!inv || !insideMasks(tl, it->first, toStage, stage)) continue;
+        if (!inverted(m) || !insideMasks(tl, it->first, toStage, stage)) continue;
         if (o.sprite) {
             if (DisplayObject* found = dropTargetIn(*o.sprite, m, stage, dragged)) return found;
-            if (o.drawing && hitLocal(o, inv->apply(stage), true)) return &o;
+            if (o.drawing && hitsObject(o, m, stage)) return &o;
             continue;
         }
         // Shapes, text and buttons name the clip that holds them.
-        if (hitLocal(o, inv->apply(stage), true)) return tl.owner;
+        if (hitsObject(o, m, stage)) return tl.owner;
     }
     return nullptr;
 }

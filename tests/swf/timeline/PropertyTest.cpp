@@ -177,5 +177,57 @@ TEST(Property, BoundsConversionsAndHitTests) {
     EXPECT_TRUE(instance.hitTest(clip, square));
 }
 
+// A ring written the way authoring tools write it (the inner square in the
+// outer's direction with the fill on its other side) and a hairline below it.
+std::shared_ptr<const ShapeDefinition> ringAndHairline() {
+    auto s = std::make_shared<ShapeDefinition>();
+    s->id = 3;
+    s->bounds = Rect{0, 400, 0, 700};
+    s->styleTables.resize(1);
+    s->styleTables[0].fills.resize(1);
+    s->styleTables[0].lines.resize(1);
+    s->styleTables[0].lines[0].width = 0;
+    auto square = [](double lo, double hi) {
+        const Point c[] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+        std::vector<Edge> edges;
+        for (int i = 0; i < 4; ++i) edges.push_back(Edge{c[i], {}, c[(i + 1) % 4], false});
+        return edges;
+    };
+    StyledPath outer, inner, line;
+    outer.fill1 = 1;
+    outer.edges = square(0, 400);
+    inner.fill0 = 1;
+    inner.edges = square(100, 300);
+    line.line = 1;
+    line.edges.push_back(Edge{{0, 600}, {}, {400, 600}, false});
+    s->paths = {outer, inner, line};
+    return s;
+}
+
+TEST(Property, ShapeHitTestsFollowFillsAndHairlinesOnTheStage) {
+    // The clip is drawn 4x: local (x, y) twips are stage (4x, 4y).
+    auto movie = std::const_pointer_cast<Movie>(MovieBuilder()
+                                                    .sprite(10, {frame({place(1, 3)})})
+                                                    .frames({frame({place(1, 10, Matrix::scale(4, 4))})})
+                                                    .build());
+    movie->dictionary[3] = ringAndHairline();
+    MovieInstance instance(movie);
+    const ObjectHandle clip = instance.children(instance.root()).at(0);
+    struct Case {
+        const char* where;
+        Point stage;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"on the ring", {200, 200}, true},
+        {"in the hole", {800, 800}, false},
+        {"on the ring's inner side", {1300, 800}, true},
+        {"on the hairline", {800, 2400}, true},
+        {"0.4 px from the hairline", {800, 2408}, true},
+        {"1.5 px from the hairline (a pixel wide at any scale)", {800, 2430}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(instance.hitTest(clip, c.stage, true), c.hit) << c.where;
+}
+
 }  // namespace
 }  // namespace timelinetest
