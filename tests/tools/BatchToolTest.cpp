@@ -156,8 +156,10 @@ TEST_F(BatchTool, RecordsEachMovieWithItsStatusAndResumes) {
     // Under AddressSanitizer the limit is on resident memory, which starts near
     // 70 MB; elsewhere on address space, where the libraries alone map more.
     const std::string memory = kUnderSanitizers ? "200" : "700";
+    // The time limit leaves the hungry movie room to reach the memory limit first
+    // on a machine busy with other tests (under the sanitizers a child starts slowly).
     const std::string args = "--batch " + batchQuoted(list) + " --out " + batchQuoted(out) +
-                             " --jobs 2 --timeout 3 --memory " + memory;
+                             " --jobs 2 --timeout 8 --memory " + memory;
 
     const auto start = std::chrono::steady_clock::now();
     BatchToolRun run = runBatchTool(args);
