@@ -337,33 +337,49 @@ void Vm::doGetUrl(CallFrame& f, std::u16string_view url, std::u16string_view tar
     host_.getUrl(u, t, method);
 }
 
+namespace {
+
+// A frame number (from 1) offset by `bias`, as an index; nothing outside the format's frames.
+std::optional<uint32_t> frameIndexOf(double number, uint16_t bias) {
+    const double i = std::floor(number) - 1 + bias;
+    if (!(i >= 0 && i < 16000)) return std::nullopt;
+    return static_cast<uint32_t>(i);
+}
+
+}  // namespace
+
+std::optional<uint32_t> Vm::frameInClip(ClipHandle clip, std::u16string_view text, uint16_t bias) {
+    const double n = stringToNumber(text, 7);
+    if (std::isnan(n)) return host_.frameOfLabel(clip, swf::script::toUtf8(text));
+    return frameIndexOf(n, bias);
+}
+
+std::optional<uint32_t> Vm::frameInClip(ClipHandle clip, Value frame, uint16_t bias) {
+    if (frame.isString()) return frameInClip(clip, std::u16string_view(frame.asString()->text), bias);
+    return frameIndexOf(toNumber(frame), bias);
+}
+
 bool Vm::frameOf(CallFrame& f, Value frame, uint16_t bias, ClipHandle& clip, uint32_t& index) {
     Object* t = f.target;
-    double n = 0;
+    std::optional<uint32_t> found;
     if (frame.isNumber() || frame.isBoolean() || frame.isNullish()) {
-        n = toNumber(frame);
+        if (!t || t->kind != ObjectKind::Clip) return false;
+        found = frameIndexOf(toNumber(frame), bias);
     } else {
-        std::u16string s = toString(frame)->text;
-        size_t colon = s.rfind(u':');
-        if (colon != std::u16string::npos) {
-            t = resolveTarget(f, std::u16string_view(s).substr(0, colon));
+        // "path:frame" names a frame of another clip.
+        const std::u16string text = toString(frame)->text;  // resolving the path may run script code
+        std::u16string_view s = text;
+        const size_t colon = s.rfind(u':');
+        if (colon != std::u16string_view::npos) {
+            t = resolveTarget(f, s.substr(0, colon));
             s = s.substr(colon + 1);
         }
         if (!t || t->kind != ObjectKind::Clip) return false;
-        n = stringToNumber(s, 7);
-        if (std::isnan(n)) {
-            auto label = host_.frameOfLabel(static_cast<ClipObject*>(t)->handle, swf::script::toUtf8(s));
-            if (!label) return false;
-            clip = static_cast<ClipObject*>(t)->handle;
-            index = *label;
-            return true;
-        }
+        found = frameInClip(static_cast<ClipObject*>(t)->handle, s, bias);
     }
-    if (!t || t->kind != ObjectKind::Clip) return false;
-    double i = std::floor(n) - 1 + bias;
-    if (!(i >= 0 && i < 16000)) return false;
+    if (!found) return false;
     clip = static_cast<ClipObject*>(t)->handle;
-    index = static_cast<uint32_t>(i);
+    index = *found;
     return true;
 }
 

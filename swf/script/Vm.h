@@ -313,6 +313,11 @@ public:
     SilentSoundHost silentSound;
     SoundHost* sound = &silentSound;
 
+    // ---- frames
+    // The frame of `clip` a value names: a number (from 1), offset by `bias`, or a label.
+    std::optional<uint32_t> frameInClip(ClipHandle clip, Value frame, uint16_t bias = 0);
+    std::optional<uint32_t> frameInClip(ClipHandle clip, std::u16string_view text, uint16_t bias = 0);
+
     // ---- paths (slash and dot syntax)
     Object* resolveTarget(CallFrame& f, std::u16string_view path);
     Value getVariable(CallFrame& f, String* name);

@@ -21,20 +21,9 @@ Value clipValue(Vm& vm, ClipHandle h) { return Value::object(vm.clipObject(h)); 
 
 // gotoAndPlay / gotoAndStop take a frame number (from 1) or a label.
 void gotoFrame(Vm& vm, Value self, std::span<const Value> args, bool play) {
-    ClipHandle h = clipOf(self);
-    Value frame = arg(args, 0);
+    const ClipHandle h = clipOf(self);
     if (!h.valid()) return;
-    if (frame.isString()) {
-        std::u16string s = frame.asString()->text;
-        double n = stringToNumber(s, 7);
-        if (std::isnan(n)) {
-            if (auto f = vm.host().frameOfLabel(h, toUtf8(s))) vm.host().gotoFrame(h, *f, play);
-            return;
-        }
-        frame = Value::number(n);
-    }
-    double n = std::floor(vm.toNumber(frame));
-    if (n >= 1 && n < 16001) vm.host().gotoFrame(h, static_cast<uint32_t>(n - 1), play);
+    if (auto f = vm.frameInClip(h, arg(args, 0))) vm.host().gotoFrame(h, *f, play);
 }
 
 Value gotoAndPlay(Vm& vm, Value self, std::span<const Value> args) { gotoFrame(vm, self, args, true); return Value(); }
