@@ -13,28 +13,23 @@
 #include "swf/render/Layer.h"
 #include "swf/render/ScanConverter.h"
 #include "swf/render/Surface.h"
-#include "swf/text/GlyphPaths.h"
 
 namespace swf {
 
-
-
-// What the band painters of one renderer share: text goes through QPainter
-// and the glyph cache one band at a time.
 class VideoCache;
 
-struct TextAccess {
-    const Movie* movie = nullptr;
-    GlyphPathCache* glyphs = nullptr;
+// What the band painters of one renderer share: video pictures go through
+// QPainter and the video cache one band at a time.
+struct VideoAccess {
     QMutex* lock = nullptr;
-    VideoCache* videos = nullptr;  // video pictures are drawn the same way, under the same lock
-    bool smoothVideo = true;
+    VideoCache* videos = nullptr;
+    bool smooth = true;
 };
 
 class BandPainter {
 public:
-    BandPainter(ScanConverter& converter, const TextAccess& text, const LayerCompositor& compositor)
-        : sc_(converter), text_(text), compositor_(compositor) {}
+    BandPainter(ScanConverter& converter, const VideoAccess& video, const LayerCompositor& compositor)
+        : sc_(converter), video_(video), compositor_(compositor) {}
 
     void paint(const FramePlan& plan, const Surface& target, const QRect& clip) {
         paint(plan, target, clip, 0, plan.items.size());
@@ -46,12 +41,14 @@ private:
     void drawShape(const PlannedItem& p, const Surface& s, bool antialias);
     void drawSprite(const PlannedItem& p, const Surface& s);
     void drawText(const PlannedItem& p, const Surface& s);
+    void drawVideoItem(const PlannedItem& p, const Surface& s);
     void addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias);
 
     ScanConverter& sc_;
-    TextAccess text_;
+    VideoAccess video_;
     const LayerCompositor& compositor_;
     std::vector<Paint> paints_;
+    bool antialias_ = true;
 };
 
 }  // namespace swf

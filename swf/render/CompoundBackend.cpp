@@ -21,8 +21,7 @@
 #include "swf/render/LinePen.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
-#include "swf/text/EditTextView.h"
-#include "swf/text/StyledText.h"
+#include "swf/text/TextPicture.h"
 #include "swf/render/effects/LayerLimits.h"
 
 namespace swf {
@@ -129,7 +128,6 @@ public:
                 std::vector<QRect>& changed) override;
     void clearCache() override {
         shapes_.clear();
-        glyphs_.clear();
         tints_.clear();
         spriteBytes_ = 0;
         layers_.clear();
@@ -194,8 +192,7 @@ private:
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
-    GlyphPathCache glyphs_;
-    QMutex textLock_;
+    QMutex videoLock_;
     TintedBitmapCache tints_{16, 8ll * 1024 * 1024};
     ScanConverter converters_[2];
     int64_t spriteBytes_ = 0;
@@ -311,20 +308,15 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
         case Kind::EditText: {
             const Rect* b = item.kind == Kind::Text ? (item.text ? &item.text->bounds : nullptr)
                                                     : (item.editText ? &item.editText->bounds : nullptr);
-            if (!b) break;
+            if (!b || !item.textPicture) break;
             p.xf = toQTransform(item.matrix) * stage;
             // Text without bounds may be anywhere.
             p.extent = b->empty() ? kAnywhere
                                   : p.xf.mapRect(QRectF(b->xMin, b->yMin, b->width(), b->height())).adjusted(-4, -4, 4, 4);
             p.box = deviceBox(p.extent, target);
             content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
-            extra = item.editTextStyled ? item.editTextStyled->hash() : std::hash<std::string>{}(item.editTextContent);
-            if (const EditTextView* v = item.editView.get()) {
-                // A moved caret or selection draws the field again.
-                const uint64_t parts[] = {uint64_t(v->caret) + 1, v->selectionBegin, v->selectionEnd, v->scrollLine,
-                                          uint64_t(std::llround(v->scrollX))};
-                for (uint64_t part : parts) extra = extra * 1000003u ^ part;
-            }
+            // A new picture (other text, a moved caret or selection) draws the item again.
+            extra = item.textPicture->stamp;
             break;
         }
         case Kind::Video:
@@ -423,9 +415,9 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     s.bits = reinterpret_cast<uint32_t*>(image.bits());
     s.stride = int(image.bytesPerLine() / 4);
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
+    const VideoAccess video{&videoLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor plain = compositeLayerNormal;
-    BandPainter(converter, text, plain).paint(single, s, s.rect);
+    BandPainter(converter, video, plain).paint(single, s, s.rect);
     // Kept cut to what the shape covers: the box is generous.
     ShapeSprite& sprite = *job.sprite;
     std::vector<SpriteRow> rows = measureSpriteRows(image);
@@ -689,9 +681,9 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
     surface.bits = reinterpret_cast<uint32_t*>(image.bits());
     surface.stride = int(image.bytesPerLine() / 4);
     surface.rect = surface.clip = w.rect;
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
+    const VideoAccess video{&videoLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
-    BandPainter(converters_[0], text, compositor).paint(plan_, surface, w.rect, begin + 1, end);
+    BandPainter(converters_[0], video, compositor).paint(plan_, surface, w.rect, begin + 1, end);
 
     const LayerBuffer drawn{std::move(image), w.rect.topLeft(), false, false, w.scale};
     auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn, w.shown));
@@ -707,7 +699,7 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
 
 void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
     const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
+    const VideoAccess video{&videoLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
     QThreadPool* pool = QThreadPool::globalInstance();
     for (const QRect& area : areas) {
@@ -715,7 +707,7 @@ void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface&
         const bool split = ctx_->threads >= 2 && area.height() >= 16 &&
                            int64_t(area.width()) * area.height() >= kMinBandSplitPixels;
         if (!split) {
-            BandPainter(converters_[0], text, compositor).paint(plan_, surface, area);
+            BandPainter(converters_[0], video, compositor).paint(plan_, surface, area);
             continue;
         }
         const int mid = area.top() + area.height() / 2;
@@ -723,12 +715,12 @@ void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface&
         const QRect bottom(area.left(), mid, area.width(), area.bottom() + 1 - mid);
         QSemaphore done;
         const bool started = pool->tryStart([&] {
-            BandPainter(converters_[1], text, compositor).paint(plan_, surface, bottom);
+            BandPainter(converters_[1], video, compositor).paint(plan_, surface, bottom);
             done.release();
         });
-        BandPainter(converters_[0], text, compositor).paint(plan_, surface, top);
+        BandPainter(converters_[0], video, compositor).paint(plan_, surface, top);
         if (started) done.acquire();
-        else BandPainter(converters_[1], text, compositor).paint(plan_, surface, bottom);
+        else BandPainter(converters_[1], video, compositor).paint(plan_, surface, bottom);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Draws a DrawList into a QImage. `Renderer` is the engine's front to a back
-// end: the compound scan converter (the default) or the older QPainter one,
-// kept for comparison.
+// Draws a DrawList into a QImage. `Renderer` is the engine's front to its
+// back end, the compound scan converter.
 
 #include <QImage>
 #include <QRect>
@@ -42,8 +41,6 @@ struct RenderContext {
     LayerCompositor compositor;
 };
 
-enum class RendererKind : uint8_t { Compound, Painter };
-
 // Layers drawn whole (filters, cacheAsBitmap) since the renderer was made.
 struct LayerStats {
     uint64_t drawn = 0;   // drawn and filtered
@@ -67,7 +64,7 @@ public:
 
 class Renderer {
 public:
-    explicit Renderer(RendererKind kind = RendererKind::Compound);
+    Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -83,15 +80,12 @@ public:
     void clearCache();
     int64_t cacheBytes() const { return backend_->cacheBytes(); }
     LayerStats layerStats() const { return backend_->layerStats(); }
-    RendererKind kind() const { return kind_; }
 
 private:
-    RendererKind kind_;
     std::unique_ptr<RenderBackend> backend_;
     std::vector<QRect> changed_;
 };
 
-std::unique_ptr<RenderBackend> makePainterBackend();
 std::unique_ptr<RenderBackend> makeCompoundBackend();
 
 }  // namespace swf

@@ -6,13 +6,8 @@
 namespace swf::test {
 namespace {
 
-DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, std::string text, Matrix m = {}) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::EditText;
-    item.editText = std::move(def);
-    item.editTextContent = std::move(text);
-    item.matrix = m;
-    return item;
+DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, const std::string& text, Matrix m = {}) {
+    return laidOutField(std::move(def), text, blockFontMovie(), nullptr, m);
 }
 
 class EditTextRender : public ::testing::Test {

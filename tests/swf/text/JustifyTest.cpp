@@ -26,12 +26,8 @@ std::shared_ptr<EditTextDefinition> justifiedField(int heightPx) {
     return f;
 }
 
-DrawItem justifiedField(std::shared_ptr<const EditTextDefinition> def, std::string text) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::EditText;
-    item.editText = std::move(def);
-    item.editTextContent = std::move(text);
-    return item;
+DrawItem justifiedField(std::shared_ptr<const EditTextDefinition> def, const std::string& text) {
+    return laidOutField(std::move(def), text, blockFontMovie());
 }
 
 // First and last painted columns of row y, or -1.

@@ -19,7 +19,7 @@ TEST(TextField, CreatedFieldShowsItsTextAtItsPosition) {
     ASSERT_EQ(list.items.size(), 1u);
     const DrawItem& item = list.items[0];
     EXPECT_EQ(item.kind, DrawItem::Kind::EditText);
-    EXPECT_EQ(item.editTextContent, "Hello");
+    EXPECT_EQ(shownText(item), "Hello");
     EXPECT_EQ(item.matrix, Matrix::translate(200, 400));
     EXPECT_EQ(item.editText->bounds, (Rect{0, 2000, 0, 600}));
     EXPECT_EQ(std::get<double>(*instance.property(field, Property::Width)), 100);
@@ -45,9 +45,9 @@ TEST(TextField, FormatsAndFlagsMakeNewValuesEachTime) {
     EXPECT_TRUE(state.definition->border && state.definition->wordWrap && state.definition->multiline);
     // The draw item carries the styled text: bold on "a", centring on the whole first paragraph.
     const DrawItem item = drawList(instance).items.at(0);
-    EXPECT_EQ(item.editTextContent, "a<b\nc");
-    ASSERT_TRUE(item.editTextStyled);
-    const auto& runs = item.editTextStyled->runs();
+    EXPECT_EQ(shownText(item), "a<b\nc");
+    ASSERT_TRUE(item.textPicture && item.textPicture->source);
+    const auto& runs = item.textPicture->source->runs();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].length, 1u);
     EXPECT_TRUE(runs[0].format.bold);
