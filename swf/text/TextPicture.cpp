@@ -17,6 +17,8 @@ TextPictureBuilder::TextPictureBuilder() : p_(std::make_shared<TextPicture>()) {
 
 void TextPictureBuilder::add(TextPicture::Outline outline, TextPicture::FillKind kind, Rgba color, bool clipped) {
     TextPicture& p = *p_;
+    // What the clip cuts away entirely is not kept (a long line in a narrow field).
+    if (clipped && p.clip && kind == TextPicture::FillKind::Outlines && !outline.box.intersects(*p.clip)) return;
     p.bounds |= outline.box;
     p.bytes += int64_t(sizeof(TextPicture::Outline));
     const uint32_t index = uint32_t(p.outlines.size());

@@ -93,6 +93,40 @@ TEST(TextField, EditsKeepTheFormatAroundThePlace) {
     }
 }
 
+TEST(TextField, PictureIsLaidOutAgainOnlyWhenTextFormatBoxOrViewChange) {
+    MovieInstance instance(MovieBuilder().build());
+    const ObjectHandle handle = instance.createTextField(instance.root(), "t", 1, 0, 0, 50, 20);
+    TextFieldState& field = *instance.textField(handle);
+    field.setText(u"abc");
+    auto picture = [&] { return drawList(instance).items.at(0).textPicture; };
+    std::shared_ptr<const TextPicture> last = picture();
+    ASSERT_TRUE(last);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool newPicture;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"moved", [&] { instance.setProperty(handle, Property::X, 30.0); }, false},
+        {"text", [&] { field.setText(u"abd"); }, true},
+        {"format", [&] { PartialTextFormat f; f.bold = true; field.applyFormat(0, 1, f); }, true},
+        {"box", [&] { field.edit([](EditTextDefinition& d) { d.bounds.xMax += 20; }); }, true},
+        {"caret", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 0, 1, 0, 0}); }, true},
+        {"same view again", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 0, 1, 0, 0}); }, false},
+        {"selection", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 0, 1, 0, 2}); }, true},
+        {"scroll", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 1, 1, 0, 2}); }, true},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        const std::shared_ptr<const TextPicture> now = picture();
+        ASSERT_TRUE(now) << c.change;
+        EXPECT_EQ(now != last, c.newPicture) << c.change;
+        EXPECT_EQ(now->stamp != last->stamp, c.newPicture) << c.change;
+        last = now;
+    }
+}
+
 TEST(TextField, VariableBoundFieldShowsTheScriptValue) {
     auto built = std::const_pointer_cast<Movie>(MovieBuilder().editText(5, "initial").frames({frame({place(1, 5)})}).build());
     auto def = std::make_shared<EditTextDefinition>(*built->get<EditTextDefinition>(5));
@@ -108,6 +142,12 @@ TEST(TextField, VariableBoundFieldShowsTheScriptValue) {
     });
     EXPECT_EQ(draw(instance), std::vector<std::string>{"E5:42"});
     EXPECT_EQ(asked, instance.root());
+    // The same value shows the same picture; a new one lays the field out again.
+    const auto before = drawList(instance).items.at(0).textPicture;
+    EXPECT_EQ(drawList(instance).items.at(0).textPicture, before);
+    instance.setVariableSource([](ObjectHandle, const std::string&) -> std::optional<std::string> { return "43"; });
+    EXPECT_NE(drawList(instance).items.at(0).textPicture, before);
+    EXPECT_EQ(draw(instance), std::vector<std::string>{"E5:43"});
 }
 
 }  // namespace
