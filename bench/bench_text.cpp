@@ -3,8 +3,8 @@
 // loaded by the front door and played frame by frame as the window plays it.
 // Every frame a script counts up a variable that 40 of the fields show, so
 // those change each frame while the rest stay. A second case draws the
-// whole stage every frame (the view's scale alternates by a hair), so every
-// text is filled again.
+// whole stage every frame (into two images in turn, so nothing of the last
+// frame is kept), so every text is filled again.
 
 #include <benchmark/benchmark.h>
 
@@ -113,9 +113,10 @@ const Bytes& textMovie() {
             place(id++);
         }
         for (Tag& t : places) m.add(std::move(t));
-        // Two frames, each counting `n` up: the movie loops, so every frame shows a new number.
+        // Two frames, each counting `n` up (from 0: undefined | 0): the movie
+        // loops, so every frame shows a new number.
         ActionAssembler count(8);
-        count.push("n", "n").getVariable().push(1).op(swf::script::Op::Add2).setVariable();
+        count.push("n", "n").getVariable().push(0).op(swf::script::Op::BitOr).push(1).op(swf::script::Op::Add2).setVariable();
         m.add(doAction(count.bytes()));
         m.add(showFrame());
         m.add(doAction(count.bytes()));
@@ -145,16 +146,18 @@ void playText(benchmark::State& state, bool whole) {
         state.SkipWithError("the movie did not load");
         return;
     }
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage images[2] = {QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied),
+                        QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied)};
     using Clock = swf::MoviePlayer::Clock;
     const Clock::time_point start{};
     player.play(start);
-    player.render(image);
+    player.render(images[0]);
     uint64_t frame = 0;
     for (auto _ : state) {
         ++frame;
         player.advance(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame / kFps)));
-        player.render(image, whole && frame % 2 == 1 ? 1.0001 : 1.0);
+        QImage& image = images[whole ? frame % 2 : 0];
+        player.render(image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

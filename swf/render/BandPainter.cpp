@@ -1,7 +1,5 @@
-#include "swf/render/VideoDraw.h"
 #include "swf/render/BandPainter.h"
 
-#include <QPainter>
 #include <QPainterPathStroker>
 #include <cmath>
 #include <algorithm>
@@ -15,11 +13,6 @@ namespace swf {
 namespace {
 
 using Kind = DrawItem::Kind;
-
-QImage viewOf(const Surface& s) {
-    return QImage(reinterpret_cast<uchar*>(s.bits), s.rect.width(), s.rect.height(), qsizetype(s.stride) * 4,
-                  QImage::Format_ARGB32_Premultiplied);
-}
 
 const LayerParams& paramsOf(const PlannedItem& p) {
     static const LayerParams plain;
@@ -315,33 +308,16 @@ void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
 }
 
 void BandPainter::drawVideoItem(const PlannedItem& p, const Surface& s) {
-    const DrawItem& item = *p.item;
-    QRect area = s.clip & p.box;
-    if (s.mask) area &= s.mask->rect;
-    if (area.isEmpty() || !video_.lock || !video_.videos || !item.video) return;
-    // Unmasked video is drawn in place; masked video on the side, then blended through the mask.
-    QImage canvas;
-    QPoint origin;
-    if (s.mask) {
-        canvas = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(0);
-        origin = area.topLeft();
-    } else {
-        canvas = viewOf(s);
-        origin = s.rect.topLeft();
-    }
-    const QTransform xf = p.xf * QTransform::fromTranslate(-origin.x(), -origin.y());
-    {
-        QMutexLocker locker(video_.lock);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setClipRect(area.translated(-origin));
-        drawVideo(painter, item, *video_.videos, xf, video_.smooth);
-    }
-    if (!s.mask) return;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        px::blendSpan(s.row(y) + area.left(), reinterpret_cast<const uint32_t*>(canvas.constScanLine(y - origin.y())),
-                      s.mask->row(y) + (area.left() - s.mask->rect.left()), area.width());
+    QRect clip = s.clip & p.box;
+    if (s.mask) clip &= s.mask->rect;
+    if (clip.isEmpty() || !p.videoPaint) return;
+    QPainterPath rect;
+    rect.addRect(p.videoRect);
+    sc_.begin(clip, false);
+    sc_.setStyles(0, -1);
+    sc_.addPath(rect, p.xf);
+    const Paint paint = placePaint(*p.videoPaint, p.xf);
+    sc_.render(s, &paint, 1, antialias_);
 }
 
 void BandPainter::addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias) {

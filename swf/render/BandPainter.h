@@ -1,11 +1,11 @@
 #pragma once
 // Draws a planned frame within one clip rectangle (a horizontal band, or a
 // changed area): masks become coverage buffers over the area they cover,
-// layers become buffers handed to the compositor. Several BandPainters may
+// layers become buffers handed to the compositor; shapes, text and video all
+// go through the scan converter, reading only what the plan prepared. Several BandPainters may
 // work on disjoint clips of one target at once.
 
 #include <QImage>
-#include <QMutex>
 #include <QRect>
 
 #include "swf/core/Movie.h"
@@ -16,20 +16,10 @@
 
 namespace swf {
 
-class VideoCache;
-
-// What the band painters of one renderer share: video pictures go through
-// QPainter and the video cache one band at a time.
-struct VideoAccess {
-    QMutex* lock = nullptr;
-    VideoCache* videos = nullptr;
-    bool smooth = true;
-};
 
 class BandPainter {
 public:
-    BandPainter(ScanConverter& converter, const VideoAccess& video, const LayerCompositor& compositor)
-        : sc_(converter), video_(video), compositor_(compositor) {}
+    BandPainter(ScanConverter& converter, const LayerCompositor& compositor) : sc_(converter), compositor_(compositor) {}
 
     void paint(const FramePlan& plan, const Surface& target, const QRect& clip) {
         paint(plan, target, clip, 0, plan.items.size());
@@ -45,7 +35,6 @@ private:
     void addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias);
 
     ScanConverter& sc_;
-    VideoAccess video_;
     const LayerCompositor& compositor_;
     std::vector<Paint> paints_;
     bool antialias_ = true;

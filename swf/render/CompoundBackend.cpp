@@ -2,7 +2,6 @@
 // masks as coverage, layers handed to a compositor, only the changed areas of
 // a frame drawn again, and large areas split into two bands drawn at once.
 
-#include <QMutex>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 
 #include "swf/media/BitmapCache.h"
+#include "swf/media/VideoCache.h"
 #include "swf/render/BandPainter.h"
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
@@ -163,6 +163,7 @@ private:
     void reboxWithin(size_t begin, size_t end, const QRect& limit);
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
+    void completeVideo(PlannedItem& p);
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
     // Shape images to make and stroke outlines to build are collected while
     // the plan is completed, made on both threads, then attached to their items.
@@ -192,7 +193,6 @@ private:
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
-    QMutex videoLock_;
     TintedBitmapCache tints_{16, 8ll * 1024 * 1024};
     ScanConverter converters_[2];
     int64_t spriteBytes_ = 0;
@@ -415,9 +415,8 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     s.bits = reinterpret_cast<uint32_t*>(image.bits());
     s.stride = int(image.bytesPerLine() / 4);
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
-    const VideoAccess video{&videoLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor plain = compositeLayerNormal;
-    BandPainter(converter, video, plain).paint(single, s, s.rect);
+    BandPainter(converter, plain).paint(single, s, s.rect);
     // Kept cut to what the shape covers: the box is generous.
     ShapeSprite& sprite = *job.sprite;
     std::vector<SpriteRow> rows = measureSpriteRows(image);
@@ -473,6 +472,30 @@ void CompoundBackend::runShapeJobs() {
     }
     jobs_.clear();
     making_.clear();
+}
+
+// The video's current picture, decoded here before the bands start (the
+// decoders are not shared between threads), as a bitmap fill of its rectangle.
+void CompoundBackend::completeVideo(PlannedItem& p) {
+    const DrawItem& item = *p.item;
+    if (!ctx_->videos || !item.video) return;
+    QImage picture = ctx_->videos->frame(item.video, item.videoFrame);
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return;
+    const VideoStreamDefinition& v = *item.video;
+    const ColorTransform& cx = item.colorTransform;
+    auto source = std::make_shared<PaintSource>();
+    if (isAlphaOnly(cx)) source->alpha = uint32_t(std::lround(std::clamp(double(cx.aMul), 0.0, 1.0) * 255));
+    else picture = applyColorTransform(picture, cx);
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double width = (v.width ? v.width : picture.width()) * kTwipsPerPixel;
+    const double height = (v.height ? v.height : picture.height()) * kTwipsPerPixel;
+    source->kind = PaintSource::Kind::Bitmap;
+    source->matrix = Matrix{width / picture.width(), 0, 0, height / picture.height(), 0, 0};
+    source->smooth = ctx_->quality != Quality::Low && item.videoSmoothing.value_or(v.smoothing);
+    source->bitmap = std::move(picture);
+    p.videoRect = QRectF(0, 0, width, height);
+    p.videoPaint = std::move(source);
 }
 
 void CompoundBackend::completeShape(PlannedItem& p) {
@@ -543,9 +566,11 @@ void CompoundBackend::completeShape(PlannedItem& p) {
 // Second pass: paints, shape images and line outlines, only for what will be drawn.
 void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
     for (PlannedItem& p : plan_.items) {
-        if (p.kind != Kind::Shape || !p.shape || p.inMaskGeometry || p.box.isEmpty()) continue;
+        if ((p.kind != Kind::Shape && p.kind != Kind::Video) || p.inMaskGeometry || p.box.isEmpty()) continue;
         const bool touched = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
-        if (touched) completeShape(p);
+        if (!touched) continue;
+        if (p.kind == Kind::Video) completeVideo(p);
+        else if (p.shape) completeShape(p);
     }
     runShapeJobs();
 }
@@ -675,15 +700,15 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
     for (size_t k = begin + 1; k < end; ++k) {
         PlannedItem& q = plan_.items[k];
         if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
+        if (q.kind == Kind::Video && !q.inMaskGeometry && !q.videoPaint) completeVideo(q);
     }
     runShapeJobs();
     Surface surface;
     surface.bits = reinterpret_cast<uint32_t*>(image.bits());
     surface.stride = int(image.bytesPerLine() / 4);
     surface.rect = surface.clip = w.rect;
-    const VideoAccess video{&videoLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
-    BandPainter(converters_[0], video, compositor).paint(plan_, surface, w.rect, begin + 1, end);
+    BandPainter(converters_[0], compositor).paint(plan_, surface, w.rect, begin + 1, end);
 
     const LayerBuffer drawn{std::move(image), w.rect.topLeft(), false, false, w.scale};
     auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn, w.shown));
@@ -699,7 +724,6 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
 
 void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
     const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
-    const VideoAccess video{&videoLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
     QThreadPool* pool = QThreadPool::globalInstance();
     for (const QRect& area : areas) {
@@ -707,7 +731,7 @@ void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface&
         const bool split = ctx_->threads >= 2 && area.height() >= 16 &&
                            int64_t(area.width()) * area.height() >= kMinBandSplitPixels;
         if (!split) {
-            BandPainter(converters_[0], video, compositor).paint(plan_, surface, area);
+            BandPainter(converters_[0], compositor).paint(plan_, surface, area);
             continue;
         }
         const int mid = area.top() + area.height() / 2;
@@ -715,12 +739,12 @@ void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface&
         const QRect bottom(area.left(), mid, area.width(), area.bottom() + 1 - mid);
         QSemaphore done;
         const bool started = pool->tryStart([&] {
-            BandPainter(converters_[1], video, compositor).paint(plan_, surface, bottom);
+            BandPainter(converters_[1], compositor).paint(plan_, surface, bottom);
             done.release();
         });
-        BandPainter(converters_[0], video, compositor).paint(plan_, surface, top);
+        BandPainter(converters_[0], compositor).paint(plan_, surface, top);
         if (started) done.acquire();
-        else BandPainter(converters_[1], video, compositor).paint(plan_, surface, bottom);
+        else BandPainter(converters_[1], compositor).paint(plan_, surface, bottom);
     }
 }
 
@@ -759,6 +783,7 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
     lastBackground_ = list.background;
     for (PlannedItem& p : plan_.items) {  // let replaced paint sets and layers go
         p.paints.reset();
+        p.videoPaint.reset();
         p.layerImage.reset();
     }
     ctx_ = nullptr;
