@@ -121,7 +121,8 @@ void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRec
         default:
             if (collecting) addCoverage(p, masks.back()->mask, surf.clip, plan.antialias);
             else if (!surf.clip.isEmpty() && p.box.intersects(surf.clip)) {
-                if (p.kind == Kind::Shape) drawShape(p, surf, plan.antialias);
+                if (p.sprite) drawSprite(p, surf);
+                else if (p.kind == Kind::Shape) drawShape(p, surf, plan.antialias);
                 else if (p.kind == Kind::Video) drawVideoItem(p, surf);
                 else drawText(p, surf);
             }

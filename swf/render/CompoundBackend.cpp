@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <unordered_map>
 
@@ -128,6 +129,7 @@ public:
                 std::vector<QRect>& changed) override;
     void clearCache() override {
         shapes_.clear();
+        texts_.clear();
         tints_.clear();
         spriteBytes_ = 0;
         layers_.clear();
@@ -163,6 +165,9 @@ private:
     void reboxWithin(size_t begin, size_t end, const QRect& limit);
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
+    void completeText(PlannedItem& p);
+    bool useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites, uint64_t stamp,
+                   const std::function<QRect()>& deviceBox);
     void completeVideo(PlannedItem& p);
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
     // Shape images to make and stroke outlines to build are collected while
@@ -193,6 +198,13 @@ private:
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
+    // Images of text pictures, per picture (a field's new text is a new picture).
+    struct TextEntry {
+        std::shared_ptr<const TextPicture> keep;  // keeps the key pointer valid
+        std::list<ShapeSprite> sprites;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const TextPicture*, TextEntry> texts_;
     TintedBitmapCache tints_{16, 8ll * 1024 * 1024};
     ScanConverter converters_[2];
     int64_t spriteBytes_ = 0;
@@ -309,7 +321,8 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             const Rect* b = item.kind == Kind::Text ? (item.text ? &item.text->bounds : nullptr)
                                                     : (item.editText ? &item.editText->bounds : nullptr);
             if (!b || !item.textPicture) break;
-            p.xf = toQTransform(item.matrix) * stage;
+            // On the quarter-pixel grid as shapes are, so that moving text meets its images again.
+            p.xf = snapTranslation(toQTransform(item.matrix) * stage);
             // Text without bounds may be anywhere.
             p.extent = b->empty() ? kAnywhere
                                   : p.xf.mapRect(QRectF(b->xMin, b->yMin, b->width(), b->height())).adjusted(-4, -4, 4, 4);
@@ -317,6 +330,8 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
             content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
             // A new picture (other text, a moved caret or selection) draws the item again.
             extra = item.textPicture->stamp;
+            // Images of text still on screen are kept, drawn again or not.
+            if (auto kept = texts_.find(item.textPicture.get()); kept != texts_.end()) kept->second.lastUsed = frame_;
             break;
         }
         case Kind::Video:
@@ -408,7 +423,7 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     PlannedItem q = p;
     q.xf = p.xf * QTransform::fromTranslate(-box.left(), -box.top());
     q.box = QRect(QPoint(0, 0), box.size());
-    q.lineOutlines = outlinesFor(*p.shape, q.xf);
+    if (p.shape) q.lineOutlines = outlinesFor(*p.shape, q.xf);
     q.sprite = nullptr;
     single.items.push_back(std::move(q));
     Surface s;
@@ -443,8 +458,11 @@ void CompoundBackend::runShapeJobs() {
         for (size_t i = first; i < jobs_.size(); i += step) {
             ShapeJob& job = jobs_[i];
             PlannedItem& p = plan_.items[job.item];
-            if (!job.sprite) p.lineOutlines = outlinesFor(*p.shape, p.xf);
-            else if (job.make) drawSpriteImage(job, converter);
+            if (!job.sprite) {
+                if (p.shape) p.lineOutlines = outlinesFor(*p.shape, p.xf);
+            } else if (job.make) {
+                drawSpriteImage(job, converter);
+            }
         }
     };
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -466,7 +484,7 @@ void CompoundBackend::runShapeJobs() {
             p.sprite = &job.sprite->image;
             p.spriteRows = &job.sprite->rows;
             p.spriteAt = job.whole + job.sprite->offset;
-        } else {
+        } else if (p.shape) {
             p.lineOutlines = outlinesFor(*p.shape, p.xf);
         }
     }
@@ -498,79 +516,98 @@ void CompoundBackend::completeVideo(PlannedItem& p) {
     p.videoPaint = std::move(source);
 }
 
+// Items drawn the same way on two frames are kept as images and copied:
+// sets the item's image, or queues a job that makes it (or waits for it).
+// False when the item is drawn directly. `deviceBox` is the box the item
+// would touch, in device pixels, unclipped.
+bool CompoundBackend::useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites, uint64_t stamp,
+                                const std::function<QRect()>& deviceBox) {
+    const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
+                            std::abs(p.xf.dy()) < 1e6;
+    if (!spriteable) return false;
+    QPoint whole;
+    const SpriteKey key = spriteKey(p.xf, p.item->colorTransform, uint8_t(ctx_->quality), &whole, stamp);
+    ShapeSprite* sprite = nullptr;
+    for (ShapeSprite& s : sprites)
+        if (s.key == key) sprite = &s;
+    if (!sprite) {
+        // An item that turns or scales meets a new key every frame: keep
+        // only the ways it was drawn most recently (never one this frame
+        // uses: planned items point at their images).
+        auto older = [](const ShapeSprite& x, const ShapeSprite& y) { return x.lastUsed < y.lastUsed; };
+        if (sprites.size() >= kSpritesPerShape) {
+            auto oldest = std::min_element(sprites.begin(), sprites.end(), older);
+            if (oldest->lastUsed != frame_) {
+                spriteBytes_ -= spriteBytes(*oldest);
+                sprites.erase(oldest);
+            }
+        }
+        if (sprites.size() < kSpritesPerShape) sprites.push_back({key, {}, {}, frame_, frame_, {}});
+        return false;
+    }
+    sprite->lastUsed = frame_;
+    const size_t index = size_t(&p - plan_.items.data());
+    if (!sprite->image.isNull()) {
+        p.sprite = &sprite->image;
+        p.spriteRows = &sprite->rows;
+        p.spriteAt = whole + sprite->offset;
+        return true;
+    }
+    // Another item of this frame makes this image: use it when made.
+    if (std::find(making_.begin(), making_.end(), sprite) != making_.end()) {
+        jobs_.push_back({index, sprite, false, whole, {}, 0});
+        return true;
+    }
+    if (sprite->firstSeen == frame_) return false;
+    const QRect box = deviceBox();
+    const int64_t bytes = int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
+    if (box.isEmpty() || int64_t(box.width()) * box.height() > kMaxSpritePixels) return false;
+    if (spriteBytes_ + bytes > kSpriteByteBudget) {
+        spriteBudgetHit_ = true;
+        return false;
+    }
+    spriteBytes_ += bytes;
+    making_.push_back(sprite);
+    jobs_.push_back({index, sprite, true, whole, box, bytes});
+    return true;
+}
+
 void CompoundBackend::completeShape(PlannedItem& p) {
     ShapeEntry& e = shapes_[p.item->shape.get()];
     const uint64_t stamp = itemStamps_[size_t(&p - plan_.items.data())];
     p.paints = paintsFor(e, p.item->colorTransform, stamp);
-    // Shapes drawn the same way on two frames are kept as images and copied.
-    const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
-                            std::abs(p.xf.dy()) < 1e6;
-    if (spriteable) {
-        QPoint whole;
-        const SpriteKey key = spriteKey(p.xf, p.item->colorTransform, uint8_t(ctx_->quality), &whole, stamp);
-        ShapeSprite* sprite = nullptr;
-        for (ShapeSprite& s : e.sprites)
-            if (s.key == key) sprite = &s;
-        if (!sprite) {
-            // A shape that turns or scales meets a new key every frame: keep
-            // only the ways it was drawn most recently (never one this frame
-            // uses: planned items point at their images).
-            auto older = [](const ShapeSprite& x, const ShapeSprite& y) { return x.lastUsed < y.lastUsed; };
-            if (e.sprites.size() >= kSpritesPerShape) {
-                auto oldest = std::min_element(e.sprites.begin(), e.sprites.end(), older);
-                if (oldest->lastUsed != frame_) {
-                    spriteBytes_ -= spriteBytes(*oldest);
-                    e.sprites.erase(oldest);
-                }
-            }
-            if (e.sprites.size() < kSpritesPerShape) e.sprites.push_back({key, {}, {}, frame_, frame_, {}});
-        } else {
-            sprite->lastUsed = frame_;
-            const size_t index = size_t(&p - plan_.items.data());
-            if (!sprite->image.isNull()) {
-                p.sprite = &sprite->image;
-                p.spriteRows = &sprite->rows;
-                p.spriteAt = whole + sprite->offset;
-                return;
-            }
-            // Another item of this frame makes this image: use it when made.
-            if (std::find(making_.begin(), making_.end(), sprite) != making_.end()) {
-                jobs_.push_back({index, sprite, false, whole, {}, 0});
-                return;
-            }
-            if (sprite->firstSeen != frame_) {
-                // The same box the item would touch, in device pixels, unclipped.
-                const double pad =
-                    std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
-                             p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
-                const QRect box =
-                    p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
-                const int64_t bytes =
-                    int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
-                if (!box.isEmpty() && int64_t(box.width()) * box.height() <= kMaxSpritePixels) {
-                    if (spriteBytes_ + bytes > kSpriteByteBudget) {
-                        spriteBudgetHit_ = true;
-                    } else {
-                        spriteBytes_ += bytes;
-                        making_.push_back(sprite);
-                        jobs_.push_back({index, sprite, true, whole, box, bytes});
-                        return;
-                    }
-                }
-            }
-        }
-    }
-    jobs_.push_back({size_t(&p - plan_.items.data()), nullptr, false, {}, {}, 0});
+    const bool sprited = useSprite(p, e.sprites, stamp, [&] {
+        const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
+                                    p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
+        return p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
+    });
+    if (!sprited) jobs_.push_back({size_t(&p - plan_.items.data()), nullptr, false, {}, {}, 0});
+}
+
+// Text whose picture, transform and colours stay is copied from an image
+// like a shape (glyphs are the costliest thing to fill again).
+void CompoundBackend::completeText(PlannedItem& p) {
+    const std::shared_ptr<const TextPicture>& picture = p.item->textPicture;
+    if (!picture || picture->bounds.isEmpty()) return;
+    TextEntry& e = texts_[picture.get()];
+    e.keep = picture;
+    e.lastUsed = frame_;
+    useSprite(p, e.sprites, 0, [&] {
+        return (picture->toItem * p.xf).mapRect(picture->bounds).adjusted(-2, -2, 2, 2).toAlignedRect();
+    });
 }
 
 // Second pass: paints, shape images and line outlines, only for what will be drawn.
 void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
     for (PlannedItem& p : plan_.items) {
-        if ((p.kind != Kind::Shape && p.kind != Kind::Video) || p.inMaskGeometry || p.box.isEmpty()) continue;
+        if (p.kind == Kind::BeginMask || p.kind == Kind::EndMaskShapes || p.kind == Kind::PopMask ||
+            p.kind == Kind::BeginLayer || p.kind == Kind::EndLayer || p.inMaskGeometry || p.box.isEmpty())
+            continue;
         const bool touched = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
         if (!touched) continue;
         if (p.kind == Kind::Video) completeVideo(p);
-        else if (p.shape) completeShape(p);
+        else if (p.kind == Kind::Shape && p.shape) completeShape(p);
+        else if (p.kind == Kind::Text || p.kind == Kind::EditText) completeText(p);
     }
     runShapeJobs();
 }
@@ -701,6 +738,7 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
         PlannedItem& q = plan_.items[k];
         if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
         if (q.kind == Kind::Video && !q.inMaskGeometry && !q.videoPaint) completeVideo(q);
+        if ((q.kind == Kind::Text || q.kind == Kind::EditText) && !q.inMaskGeometry && !q.sprite) completeText(q);
     }
     runShapeJobs();
     Surface surface;
@@ -794,6 +832,23 @@ void CompoundBackend::endFrame() {
     layers_.sweep(frame_);
     const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
     spriteBudgetHit_ = false;
+    // Text pictures not shown on this frame or the last one are gone for good
+    // (a field's changed text is a new picture), their images with them.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        TextEntry& e = it->second;
+        if (e.lastUsed + 1 < frame_) {
+            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
+            it = texts_.erase(it);
+            continue;
+        }
+        if (sweep)
+            std::erase_if(e.sprites, [&](const ShapeSprite& s) {
+                if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
+                spriteBytes_ -= spriteBytes(s);
+                return true;
+            });
+        ++it;
+    }
     int64_t bytes = 0;
     for (auto it = shapes_.begin(); it != shapes_.end();) {
         ShapeEntry& e = it->second;

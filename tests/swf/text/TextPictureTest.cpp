@@ -122,6 +122,43 @@ TEST(TextRender, TurnedFieldCutsItsTextToItsBox) {
     EXPECT_EQ(countNonWhite(img, 0, 91, 80, 140), 0);
 }
 
+TEST(TextRender, TextCopiedFromItsImageMatchesTextFilledDirectly) {
+    // A bordered field with a selection and a caret over static text, at a
+    // fraction of a pixel: from the third frame on both are copied from images.
+    auto field = blockField();
+    field->border = true;
+    const EditTextView view{0, 0, 2, 0, 1};
+    auto text = std::make_shared<TextDefinition>();
+    TextRecord r;
+    r.hasFont = r.hasColor = r.hasXOffset = r.hasYOffset = true;
+    r.fontId = kFontId;
+    r.height = 300;
+    r.color = Rgba{0, 0, 200, 180};
+    r.yOffset = 400;
+    r.glyphs = {{1, 400}, {0, 400}, {1, 400}};
+    text->records.push_back(r);
+    DrawItem still;
+    still.kind = DrawItem::Kind::Text;
+    still.text = text;
+    still.matrix = Matrix::translate(1207, 1405);
+    const std::vector<DrawItem> items = {laidOutStaticText(still, blockFontMovie()),
+                                         laidOutField(field, "AOA", blockFontMovie(), &view, Matrix::translate(33, 47))};
+    RenderHarness h(110, 80, Quality::High);
+    const QImage direct = h.render(items).copy();
+    const int64_t before = h.renderer.cacheBytes();
+    h.render(items);
+    const QImage copied = h.render(items).copy();
+    EXPECT_GT(h.renderer.cacheBytes(), before + 4 * 100 * 60) << "no images kept";
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            for (int k = 0; k < 32; k += 8)
+                worst = std::max(worst, std::abs(int((direct.pixel(x, y) >> k) & 0xFF) -
+                                                 int((copied.pixel(x, y) >> k) & 0xFF)));
+    // Fills blended into the image first, then the image onto the page: a level at most.
+    EXPECT_LE(worst, 1);
+}
+
 // Device fonts: outlines of the system font kept within a byte budget.
 TEST(DeviceGlyphs, OutlinesAreSharedWithinASizeRangeAndEvictedBeyondTheBudget) {
     ensureGuiApplication();
