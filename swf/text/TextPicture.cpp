@@ -6,6 +6,9 @@ namespace swf {
 namespace {
 
 std::atomic<uint64_t> nextStamp{1};
+// Outlines beyond this many are left out of a picture (hostile text; a field
+// holds at most 64K characters anyway).
+constexpr size_t kMaxOutlines = 64 * 1024;
 
 // Memory of a path's points (its data is shared with the cache it came from,
 // but a picture may be the last one holding it).
@@ -19,6 +22,7 @@ void TextPictureBuilder::add(TextPicture::Outline outline, TextPicture::FillKind
     TextPicture& p = *p_;
     // What the clip cuts away entirely is not kept (a long line in a narrow field).
     if (clipped && p.clip && kind == TextPicture::FillKind::Outlines && !outline.box.intersects(*p.clip)) return;
+    if (p.outlines.size() >= kMaxOutlines) return;
     p.bounds |= outline.box;
     p.bytes += int64_t(sizeof(TextPicture::Outline));
     const uint32_t index = uint32_t(p.outlines.size());

@@ -263,7 +263,13 @@ std::shared_ptr<const TextPicture> DrawListBuilder::staticTextPicture(
     key.movie = movie_;
     key.staticText = text;
     LaidOutText& laid = object.laidOutText;
-    if (!laid.picture || !(laid.key == key)) laid = {std::move(key), layOutStaticText(*text, movie_, glyphs_.embedded)};
+    if (laid.picture && laid.key == key) return laid.picture;
+    std::shared_ptr<const TextPicture> picture = shared_.find(key);
+    if (!picture) {
+        picture = layOutStaticText(*text, movie_, glyphs_.embedded);
+        shared_.store(key, picture);
+    }
+    laid = {std::move(key), std::move(picture)};
     return laid.picture;
 }
 
@@ -285,6 +291,14 @@ std::shared_ptr<const TextPicture> DrawListBuilder::fieldPicture(DisplayObject& 
     }
     LaidOutText& laid = object.laidOutText;
     if (laid.picture && laid.key == key) return laid.picture;
+    // A field nothing has changed shows what every other instance of it shows.
+    const bool shareable = !field;
+    if (shareable) {
+        if (auto picture = shared_.find(key)) {
+            laid = {std::move(key), std::move(picture)};
+            return laid.picture;
+        }
+    }
 
     std::shared_ptr<const StyledText> shown = key.styled;
     // A value the field does not hold yet is drawn in the field's own format.
@@ -295,6 +309,7 @@ std::shared_ptr<const TextPicture> DrawListBuilder::fieldPicture(DisplayObject& 
     const std::optional<EditTextView> view = key.view;
     laid = {std::move(key), nullptr};
     laid.picture = layOutEditText(*laid.key.field, std::move(shown), movie_, glyphs_, view ? &*view : nullptr);
+    if (shareable) shared_.store(laid.key, laid.picture);
     return laid.picture;
 }
 

@@ -16,10 +16,11 @@ namespace swf {
 class DrawListBuilder {
 public:
     // `variables` (may be null) gives edit text bound to a variable its value;
-    // text is laid out with glyphs from `glyphs`.
+    // text is laid out with glyphs from `glyphs`, and objects showing the same
+    // text share their pictures through `shared`.
     DrawListBuilder(std::vector<DrawItem>& out, const MovieInstance::VariableSource* variables,
-                    TextGlyphCaches& glyphs)
-        : out_(out), variables_(variables), glyphs_(glyphs) {}
+                    TextGlyphCaches& glyphs, SharedTextPictures& shared)
+        : out_(out), variables_(variables), glyphs_(glyphs), shared_(shared) {}
 
     // Appends a level's root object and everything below it. Items name the
     // movie whose ids they use (loaded movies have dictionaries of their own).
@@ -69,6 +70,7 @@ private:
     std::vector<DrawItem>& out_;
     const MovieInstance::VariableSource* variables_;
     TextGlyphCaches& glyphs_;
+    SharedTextPictures& shared_;
     const Movie* movie_ = nullptr;  // of the timeline being added: ids, scaling grids
     // The clip whose scaling grid applies to its shapes while its children are added.
     struct Slicing {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "swf/core/Movie.h"
 #include "swf/core/Text.h"
@@ -29,6 +30,25 @@ struct LaidOutText {
     };
     Key key;
     std::shared_ptr<const TextPicture> picture;
+};
+
+// Pictures shared by the objects that show the same thing (static text,
+// fields no script or focus has touched): a text placed many times is laid
+// out, and held, once. Entries go when no object shows their picture.
+class SharedTextPictures {
+public:
+    std::shared_ptr<const TextPicture> find(const LaidOutText::Key& key) const;
+    void store(const LaidOutText::Key& key, const std::shared_ptr<const TextPicture>& picture);
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        LaidOutText::Key key;
+        std::weak_ptr<const TextPicture> picture;
+    };
+    static const void* definitionOf(const LaidOutText::Key& key);
+    std::unordered_multimap<const void*, Entry> entries_;  // by definition
+    size_t sweepAt_ = 64;
 };
 
 }  // namespace swf

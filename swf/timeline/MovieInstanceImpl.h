@@ -49,6 +49,7 @@ struct MovieInstance::Impl {
     VariableSource variableSource;
     // Glyph outlines text fields and static text are laid out with.
     TextGlyphCaches textGlyphs;
+    SharedTextPictures sharedTextPictures;
 
     explicit Impl(std::shared_ptr<const Movie> m);
     ~Impl();

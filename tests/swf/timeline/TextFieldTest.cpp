@@ -127,6 +127,25 @@ TEST(TextField, PictureIsLaidOutAgainOnlyWhenTextFormatBoxOrViewChange) {
     }
 }
 
+TEST(TextField, InstancesShowingTheSameTextShareOnePicture) {
+    auto movie = MovieBuilder().text(1).editText(2, "same").frames({frame({place(1, 1), place(2, 1), place(3, 2),
+                                                                            place(4, 2)})})
+                     .build();
+    MovieInstance instance(movie);
+    const DrawList list = drawList(instance);
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.items[0].textPicture, list.items[1].textPicture);
+    EXPECT_EQ(list.items[2].textPicture, list.items[3].textPicture);
+    // A field a script changes lays out its own; its twin keeps the shared one.
+    const ObjectHandle third = instance.children(instance.root()).at(2);
+    instance.textField(third)->setText(u"other");
+    const DrawList after = drawList(instance);
+    EXPECT_NE(after.items[2].textPicture, after.items[3].textPicture);
+    EXPECT_EQ(after.items[3].textPicture, list.items[3].textPicture);
+    EXPECT_EQ(shownText(after.items[2]), "other");
+    EXPECT_EQ(shownText(after.items[3]), "same");
+}
+
 TEST(TextField, VariableBoundFieldShowsTheScriptValue) {
     auto built = std::const_pointer_cast<Movie>(MovieBuilder().editText(5, "initial").frames({frame({place(1, 5)})}).build());
     auto def = std::make_shared<EditTextDefinition>(*built->get<EditTextDefinition>(5));
