@@ -47,8 +47,8 @@ struct DrawItem {
         EndLayer,    // the layer is composited onto what lies below
     };
     Kind kind = Kind::Shape;
-    // The movie whose dictionary the item's ids name (fonts, bitmap fills);
-    // null: the render context's movie.
+    // The movie whose dictionary the item's ids name (bitmap fills); null:
+    // the one the bitmap cache resolves ids of its own in.
     const Movie* movie = nullptr;
     Matrix matrix;                   // character space to stage space (twips)
     ColorTransform colorTransform;   // accumulated through parents

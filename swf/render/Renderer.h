@@ -26,7 +26,6 @@ enum class Quality : uint8_t {
 Quality qualityFromLevel(int level);
 
 struct RenderContext {
-    const Movie* movie = nullptr;     // fonts are looked up here
     BitmapCache* bitmaps = nullptr;   // may be null: bitmap fills then draw nothing
     Matrix stageToPixels;             // stage twips to target pixels
     Quality quality = Quality::Medium;

@@ -37,7 +37,6 @@ struct Played {
         EXPECT_TRUE(r.ok()) << r.detail;
         movie = r.movie;
         instance = std::make_unique<swf::MovieInstance>(movie);
-        ctx.movie = movie.get();
         ctx.stageToPixels = swf::Matrix::scale(1.0 / 20, 1.0 / 20);
         ctx.quality = swf::Quality::High;
     }

@@ -13,7 +13,6 @@ DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, const std::str
 class EditTextRender : public ::testing::Test {
 protected:
     const QImage& render(std::vector<DrawItem> items) {
-        h_.ctx.movie = movie_.get();
         return h_.render(items);
     }
     // Left edge (px) of the first painted column on row y, or -1.
@@ -22,7 +21,6 @@ protected:
             if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return x;
         return -1;
     }
-    std::shared_ptr<Movie> movie_ = movieWithFont();
     RenderHarness h_{120, 70};
 };
 
@@ -86,7 +84,6 @@ TEST_F(EditTextRender, BorderDrawsABlackFrameOnAWhiteBox) {
     DrawList list;
     list.background = kGreen;
     list.items = {fieldItem(f, "")};
-    h_.ctx.movie = movie_.get();
     h_.renderer.render(list, h_.ctx, h_.image);
     const QImage& img = h_.image;
     EXPECT_TRUE(colorNear(img, 5, 30, kBlack, 0));
