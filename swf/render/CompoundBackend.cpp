@@ -139,6 +139,7 @@ public:
     int64_t cacheBytes() const override {
         int64_t n = spriteBytes_ + layers_.bytes();
         for (const auto& [key, e] : shapes_) n += e.raster.bytes + e.paintBytes;
+        for (const auto& [key, e] : texts_) n += e.keep->bytes;
         return n;
     }
 
