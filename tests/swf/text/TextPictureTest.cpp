@@ -206,5 +206,31 @@ TEST(DeviceGlyphs, FieldTextWithoutEmbeddedOutlinesIsFilled) {
     EXPECT_EQ(countNonWhite(img, 80, 0, 120, 70), 0);  // "Hello" at 20 px is about 55 px wide
 }
 
+TEST(EmbeddedGlyphs, CacheStartsAgainPastItsBudgetAndBuildsTheSamePaths) {
+    // Two fonts of two glyphs each; a budget that holds about one font.
+    auto fontA = std::shared_ptr<const FontDefinition>(blockFont());
+    auto fontB = std::shared_ptr<const FontDefinition>(blockFont());
+    GlyphPathCache glyphs(400);
+    int64_t highest = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& font : {fontA, fontB})
+            for (uint32_t i = 0; i < 2; ++i) {
+                const QPainterPath* path = glyphs.path(font, i);
+                ASSERT_TRUE(path);
+                EXPECT_EQ(*path, glyphOutlinePath(font->glyphs[i]));
+                EXPECT_EQ(glyphs.indexForCode(font, font->glyphs[i].code), int(i));
+                highest = std::max(highest, glyphs.bytes());
+            }
+    // Without a budget the same requests hold more than the bounded cache ever did.
+    GlyphPathCache unbounded;
+    for (const auto& font : {fontA, fontB})
+        for (uint32_t i = 0; i < 2; ++i) {
+            unbounded.path(font, i);
+            unbounded.indexForCode(font, font->glyphs[i].code);
+        }
+    EXPECT_LT(highest, unbounded.bytes());
+    EXPECT_EQ(glyphs.path(fontA, 2), nullptr);
+}
+
 }  // namespace
 }  // namespace swf::test
