@@ -67,12 +67,8 @@ DrawList makeScene() {
 
 const char* qualityName(int64_t q) { return q == 0 ? "Low" : q == 1 ? "Medium" : "High"; }
 
-RendererKind kindOf(const benchmark::State& state) {
-    return state.range(1) == 0 ? RendererKind::Compound : RendererKind::Painter;
-}
-
 std::string label(const benchmark::State& state) {
-    return std::string(qualityName(state.range(0))) + (state.range(1) == 0 ? " compound" : " painter");
+    return qualityName(state.range(0));
 }
 
 RenderContext contextFor(int64_t quality) {
@@ -86,7 +82,7 @@ RenderContext contextFor(int64_t quality) {
 void BM_RenderStill(benchmark::State& state) {
     static const DrawList scene = makeScene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer(kindOf(state));
+    Renderer renderer;
     const RenderContext ctx = contextFor(state.range(0));
     renderer.render(scene, ctx, target);  // warm the caches
     for (auto _ : state) {
@@ -95,7 +91,7 @@ void BM_RenderStill(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderStill)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderStill)->ArgsProduct({{0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Every shape moves by a fraction of a pixel each frame: shapes sit on a
 // quarter-pixel grid, so images made for earlier frames come back into use.
@@ -103,7 +99,7 @@ void BM_RenderMoving(benchmark::State& state) {
     static const DrawList still = makeScene();
     DrawList scene = still;
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer(kindOf(state));
+    Renderer renderer;
     const RenderContext ctx = contextFor(state.range(0));
     // One cycle of sub-pixel offsets first (20 frames move 7 px): the steady state is measured.
     for (int frame = 0; frame < 21; ++frame) {
@@ -117,7 +113,7 @@ void BM_RenderMoving(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderMoving)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderMoving)->ArgsProduct({{0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Every `every`-th shape turns a little each frame, so what was drawn of it
 // in an earlier frame cannot be reused: it is filled again.
@@ -125,7 +121,7 @@ void renderTurning(benchmark::State& state, size_t every) {
     static const DrawList still = makeScene();
     DrawList scene = still;
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer(kindOf(state));
+    Renderer renderer;
     const RenderContext ctx = contextFor(state.range(0));
     renderer.render(scene, ctx, target);  // the still shapes' first frame
     const double c = std::cos(0.01), s = std::sin(0.01);
@@ -142,11 +138,11 @@ void renderTurning(benchmark::State& state, size_t every) {
 
 // All 1,500 shapes turn: every shape is filled again (the worst case).
 void BM_RenderTurning(benchmark::State& state) { renderTurning(state, 1); }
-BENCHMARK(BM_RenderTurning)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderTurning)->ArgsProduct({{0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // 300 of the 1,500 shapes turn, the rest stand still (a busy animated frame).
 void BM_RenderTurningSome(benchmark::State& state) { renderTurning(state, kShapes / 300); }
-BENCHMARK(BM_RenderTurningSome)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderTurningSome)->ArgsProduct({{0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The first frame of every shape (paths and brushes built on the way).
 void BM_RenderCold(benchmark::State& state) {
@@ -154,13 +150,13 @@ void BM_RenderCold(benchmark::State& state) {
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     const RenderContext ctx = contextFor(1);
     for (auto _ : state) {
-        Renderer renderer(kindOf(state));
+        Renderer renderer;
         renderer.render(scene, ctx, target);
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderCold)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderCold)->ArgsProduct({{1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A square of 30 x 30 cells (each its own fill style) masking the heavy scene.
 DrawList makeMaskedScene() {
@@ -197,7 +193,7 @@ DrawList makeMaskedScene() {
 void BM_RenderMaskedTurning(benchmark::State& state) {
     DrawList scene = makeMaskedScene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer(kindOf(state));
+    Renderer renderer;
     const RenderContext ctx = contextFor(state.range(0));
     const double c = std::cos(0.01), s = std::sin(0.01);
     for (auto _ : state) {
@@ -211,7 +207,7 @@ void BM_RenderMaskedTurning(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_RenderMaskedTurning)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RenderMaskedTurning)->ArgsProduct({{1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Playback: the heavy scene stands still and one small shape moves across
 // it; the target keeps the last frame, as in the player.
@@ -223,7 +219,7 @@ void BM_PlaybackSmallMover(benchmark::State& state) {
     mover.matrix = Matrix::translate(100 * 20, 300 * 20);
     scene.items.push_back(mover);
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer(kindOf(state));
+    Renderer renderer;
     RenderContext ctx = contextFor(state.range(0));
     ctx.incremental = true;
     renderer.render(scene, ctx, target);
@@ -236,13 +232,13 @@ void BM_PlaybackSmallMover(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_PlaybackSmallMover)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlaybackSmallMover)->ArgsProduct({{1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Playback of a frame where nothing changed.
 void BM_PlaybackUnchanged(benchmark::State& state) {
     static const DrawList scene = makeScene();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    Renderer renderer(kindOf(state));
+    Renderer renderer;
     RenderContext ctx = contextFor(state.range(0));
     ctx.incremental = true;
     renderer.render(scene, ctx, target);
@@ -252,6 +248,6 @@ void BM_PlaybackUnchanged(benchmark::State& state) {
     }
     state.SetLabel(label(state));
 }
-BENCHMARK(BM_PlaybackUnchanged)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PlaybackUnchanged)->ArgsProduct({{1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -96,15 +96,13 @@ void drawLayers(const std::vector<swf::Filter>& filters, swf::BlendMode mode, un
     items[8].kind = Kind::EndLayer;
     swf::DrawList list;
     list.items = std::move(items);
-    for (swf::RendererKind kind : {swf::RendererKind::Compound, swf::RendererKind::Painter}) {
-        swf::Renderer renderer(kind);
-        swf::RenderContext ctx;
-        ctx.stageToPixels = swf::Matrix::scale(0.05, 0.05);
-        ctx.incremental = true;
-        QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
-        renderer.render(list, ctx, target);
-        renderer.render(list, ctx, target);
-    }
+    swf::Renderer renderer;
+    swf::RenderContext ctx;
+    ctx.stageToPixels = swf::Matrix::scale(0.05, 0.05);
+    ctx.incremental = true;
+    QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
+    renderer.render(list, ctx, target);
+    renderer.render(list, ctx, target);
 }
 
 }  // namespace

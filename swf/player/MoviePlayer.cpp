@@ -437,7 +437,6 @@ void MoviePlayer::render(QImage& target, double devicePixelRatio) {
     const Rect& stage = movie_->header.frameSize;
     const Point centre = stageCentre(stage);
     RenderContext ctx;
-    ctx.movie = movie_.get();
     ctx.bitmaps = bitmaps_.get();
     ctx.videos = videos_.get();
     ctx.quality = quality_;

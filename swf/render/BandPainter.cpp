@@ -1,24 +1,18 @@
-#include "swf/render/VideoDraw.h"
 #include "swf/render/BandPainter.h"
 
-#include <QPainter>
+#include <QPainterPathStroker>
+#include <cmath>
 #include <algorithm>
 #include <memory>
 
 #include "swf/render/PixelOps.h"
 #include "swf/render/effects/LayerLimits.h"
-#include "swf/text/EditText.h"
-#include "swf/text/StaticText.h"
+#include "swf/text/TextPicture.h"
 
 namespace swf {
 namespace {
 
 using Kind = DrawItem::Kind;
-
-QImage viewOf(const Surface& s) {
-    return QImage(reinterpret_cast<uchar*>(s.bits), s.rect.width(), s.rect.height(), qsizetype(s.stride) * 4,
-                  QImage::Format_ARGB32_Premultiplied);
-}
 
 const LayerParams& paramsOf(const PlannedItem& p) {
     static const LayerParams plain;
@@ -29,6 +23,7 @@ const LayerParams& paramsOf(const PlannedItem& p) {
 
 void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRect& clip, size_t begin,
                         size_t end) {
+    antialias_ = plan.antialias;
     Surface surf = target;
     surf.clip = clip & target.clip;
     surf.mask = nullptr;
@@ -126,7 +121,9 @@ void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRec
         default:
             if (collecting) addCoverage(p, masks.back()->mask, surf.clip, plan.antialias);
             else if (!surf.clip.isEmpty() && p.box.intersects(surf.clip)) {
-                if (p.kind == Kind::Shape) drawShape(p, surf, plan.antialias);
+                if (p.sprite) drawSprite(p, surf);
+                else if (p.kind == Kind::Shape) drawShape(p, surf, plan.antialias);
+                else if (p.kind == Kind::Video) drawVideoItem(p, surf);
                 else drawText(p, surf);
             }
             break;
@@ -200,43 +197,128 @@ void BandPainter::drawSprite(const PlannedItem& p, const Surface& s) {
     }
 }
 
+namespace {
+
+// The device pixels a rectangle covers, its edges rounded to the nearest pixel
+// boundary (a field's box cuts its text at whole pixels); kept near `limit`.
+QRect roundedDeviceRect(const QRectF& r, const QRect& limit) {
+    const QRectF near = r.intersected(QRectF(limit).adjusted(-2, -2, 2, 2));
+    if (near.isEmpty()) return {};
+    return QRect(QPoint(int(std::lround(near.left())), int(std::lround(near.top()))),
+                 QPoint(int(std::lround(near.right())) - 1, int(std::lround(near.bottom())) - 1));
+}
+
+// A one-pixel line from `from` to `to` (device) as an area.
+QPainterPath strokedLine(const QPolygonF& line, bool closed) {
+    QPainterPath path;
+    path.addPolygon(line);
+    if (closed) path.closeSubpath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    return stroker.createStroke(path);
+}
+
+// Adds the marks that depend on the device: a field's frame on its outermost
+// pixels and the caret as one whole column (both one pixel wide, along the
+// box's edges when the field is turned).
+void addDeviceMark(ScanConverter& sc, TextPicture::FillKind kind, const QRectF& box, const QTransform& xf) {
+    const bool upright = xf.type() <= QTransform::TxScale;
+    if (kind == TextPicture::FillKind::Frame) {
+        if (upright) {
+            const QRectF r = xf.mapRect(box);
+            QPainterPath ring;
+            ring.addRect(QRectF(r.left(), r.top(), r.width(), 1));
+            ring.addRect(QRectF(r.left(), r.bottom() - 1, r.width(), 1));
+            ring.addRect(QRectF(r.left(), r.top() + 1, 1, r.height() - 2));
+            ring.addRect(QRectF(r.right() - 1, r.top() + 1, 1, r.height() - 2));
+            sc.addPath(ring);
+        } else {
+            sc.addPath(strokedLine(xf.map(QPolygonF(box)), true));
+        }
+        return;
+    }
+    const QPointF top = xf.map(box.topLeft()), bottom = xf.map(box.bottomLeft());
+    if (upright) {
+        const double x = std::floor(std::clamp(top.x(), -1e7, 1e7));
+        QPainterPath column;
+        column.addRect(QRectF(QPointF(x, std::min(top.y(), bottom.y())), QPointF(x + 1, std::max(top.y(), bottom.y()))));
+        sc.addPath(column);
+    } else {
+        sc.addPath(strokedLine(QPolygonF({top, bottom}), false));
+    }
+}
+
+}  // namespace
+
 void BandPainter::drawText(const PlannedItem& p, const Surface& s) {
-    const DrawItem& item = *p.item;
+    const TextPicture* picture = p.item->textPicture.get();
+    if (!picture) return;
     QRect area = s.clip & p.box;
     if (s.mask) area &= s.mask->rect;
-    if (area.isEmpty() || !text_.glyphs || !text_.lock) return;
-    // Unmasked text is drawn in place; masked text on the side, then blended through the mask.
-    QImage canvas;
-    QPoint origin;
-    if (s.mask) {
-        canvas = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(0);
-        origin = area.topLeft();
-    } else {
-        canvas = viewOf(s);
-        origin = s.rect.topLeft();
+    if (area.isEmpty()) return;
+    const QTransform xf = picture->toItem * p.xf;
+    // Clipped fills are cut to the field's box: a rectangle when the field is
+    // upright, a coverage mask of the box otherwise.
+    QRect clippedArea = area;
+    Surface clipped = s;
+    CoverageMask boxMask;
+    if (picture->clip) {
+        if (xf.type() <= QTransform::TxScale) {
+            clippedArea &= roundedDeviceRect(xf.mapRect(*picture->clip), area);
+        } else {
+            boxMask.reset(clippedArea);
+            sc_.begin(clippedArea, false);
+            sc_.setStyles(0, -1);
+            QPainterPath box;
+            box.addRect(*picture->clip);
+            sc_.addPath(box, xf);
+            sc_.renderCoverage(boxMask, clippedArea, antialias_);
+            if (s.mask)
+                for (int y = clippedArea.top(); y <= clippedArea.bottom(); ++y)
+                    px::maskCovers(boxMask.row(y), s.mask->row(y) + (clippedArea.left() - s.mask->rect.left()),
+                                   clippedArea.width());
+            clipped.mask = &boxMask;
+        }
     }
-    const QTransform xf = p.xf * QTransform::fromTranslate(-origin.x(), -origin.y());
-    {
-        QMutexLocker locker(text_.lock);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setClipRect(area.translated(-origin));
-        if (item.kind == Kind::Text && item.text)
-            drawStaticText(painter, *item.text, item.movie ? item.movie : text_.movie, *text_.glyphs, xf, item.colorTransform);
-        else if (item.kind == Kind::EditText && item.editText && item.editTextStyled)
-            drawEditText(painter, *item.editText, *item.editTextStyled, item.movie ? item.movie : text_.movie, *text_.glyphs, xf,
-                         item.colorTransform, item.editView.get());
-        else if (item.kind == Kind::EditText && item.editText)
-            drawEditText(painter, *item.editText, item.editTextContent, item.movie ? item.movie : text_.movie, *text_.glyphs, xf,
-                         item.colorTransform, item.editView.get());
-        else if (item.kind == Kind::Video && item.video && text_.videos)
-            drawVideo(painter, item, *text_.videos, xf, text_.smoothVideo);
+    const ColorTransform& cx = p.item->colorTransform;
+    for (const TextPicture::Fill& fill : picture->fills) {
+        const QRect& clip = fill.clipped ? clippedArea : area;
+        if (clip.isEmpty()) continue;
+        const Rgba color = cx.apply(fill.color);
+        if (color.a == 0) continue;
+        PaintSource source;
+        source.kind = PaintSource::Kind::Solid;
+        source.colour = px::premultiply(color);
+        source.opaque = color.a == 255;
+        const Paint paint{&source};
+        sc_.begin(clip, false);
+        sc_.setStyles(0, -1);
+        if (fill.kind == TextPicture::FillKind::Outlines) {
+            const uint32_t end = std::min<uint32_t>(fill.first + fill.count, uint32_t(picture->outlines.size()));
+            for (uint32_t i = fill.first; i < end; ++i) {
+                const TextPicture::Outline& o = picture->outlines[i];
+                // Glyphs this band does not show are not added.
+                if (!xf.mapRect(o.box).adjusted(-1, -1, 1, 1).intersects(QRectF(clip))) continue;
+                sc_.addPath(o.path, o.toPicture() * xf);
+            }
+        } else if (fill.first < picture->outlines.size()) {
+            addDeviceMark(sc_, fill.kind, picture->outlines[fill.first].box, xf);
+        }
+        sc_.render(fill.clipped ? clipped : s, &paint, 1, antialias_);
     }
-    if (!s.mask) return;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        px::blendSpan(s.row(y) + area.left(), reinterpret_cast<const uint32_t*>(canvas.constScanLine(y - origin.y())),
-                      s.mask->row(y) + (area.left() - s.mask->rect.left()), area.width());
+}
+
+void BandPainter::drawVideoItem(const PlannedItem& p, const Surface& s) {
+    QRect clip = s.clip & p.box;
+    if (s.mask) clip &= s.mask->rect;
+    if (clip.isEmpty() || !p.videoPaint) return;
+    QPainterPath rect;
+    rect.addRect(p.videoRect);
+    sc_.begin(clip, false);
+    sc_.setStyles(0, -1);
+    sc_.addPath(rect, p.xf);
+    const Paint paint = placePaint(*p.videoPaint, p.xf);
+    sc_.render(s, &paint, 1, antialias_);
 }
 
 void BandPainter::addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias) {
@@ -254,15 +336,17 @@ void BandPainter::addCoverage(const PlannedItem& p, CoverageMask& mask, const QR
         }
         break;
     case Kind::Text: {
-        if (!item.text || !text_.lock) return;
-        QPainterPath outline;
-        {
-            QMutexLocker locker(text_.lock);
-            outline = staticTextOutline(*item.text, item.movie ? item.movie : text_.movie, *text_.glyphs, p.xf);
-        }
-        sc_.begin(area, outline.fillRule() == Qt::OddEvenFill);
+        const TextPicture* picture = item.textPicture.get();
+        if (!picture) return;
+        const QTransform xf = picture->toItem * p.xf;
+        sc_.begin(area, false);
         sc_.setStyles(0, -1);
-        sc_.addPath(outline);
+        for (const TextPicture::Fill& fill : picture->fills) {
+            if (fill.kind != TextPicture::FillKind::Outlines) continue;
+            const uint32_t end = std::min<uint32_t>(fill.first + fill.count, uint32_t(picture->outlines.size()));
+            for (uint32_t i = fill.first; i < end; ++i)
+                sc_.addPath(picture->outlines[i].path, picture->outlines[i].toPicture() * xf);
+        }
         sc_.renderCoverage(mask, area, antialias);
         break;
     }

@@ -1,11 +1,11 @@
 #pragma once
 // Draws a planned frame within one clip rectangle (a horizontal band, or a
 // changed area): masks become coverage buffers over the area they cover,
-// layers become buffers handed to the compositor. Several BandPainters may
+// layers become buffers handed to the compositor; shapes, text and video all
+// go through the scan converter, reading only what the plan prepared. Several BandPainters may
 // work on disjoint clips of one target at once.
 
 #include <QImage>
-#include <QMutex>
 #include <QRect>
 
 #include "swf/core/Movie.h"
@@ -13,28 +13,13 @@
 #include "swf/render/Layer.h"
 #include "swf/render/ScanConverter.h"
 #include "swf/render/Surface.h"
-#include "swf/text/GlyphPaths.h"
 
 namespace swf {
 
 
-
-// What the band painters of one renderer share: text goes through QPainter
-// and the glyph cache one band at a time.
-class VideoCache;
-
-struct TextAccess {
-    const Movie* movie = nullptr;
-    GlyphPathCache* glyphs = nullptr;
-    QMutex* lock = nullptr;
-    VideoCache* videos = nullptr;  // video pictures are drawn the same way, under the same lock
-    bool smoothVideo = true;
-};
-
 class BandPainter {
 public:
-    BandPainter(ScanConverter& converter, const TextAccess& text, const LayerCompositor& compositor)
-        : sc_(converter), text_(text), compositor_(compositor) {}
+    BandPainter(ScanConverter& converter, const LayerCompositor& compositor) : sc_(converter), compositor_(compositor) {}
 
     void paint(const FramePlan& plan, const Surface& target, const QRect& clip) {
         paint(plan, target, clip, 0, plan.items.size());
@@ -46,12 +31,13 @@ private:
     void drawShape(const PlannedItem& p, const Surface& s, bool antialias);
     void drawSprite(const PlannedItem& p, const Surface& s);
     void drawText(const PlannedItem& p, const Surface& s);
+    void drawVideoItem(const PlannedItem& p, const Surface& s);
     void addCoverage(const PlannedItem& p, CoverageMask& mask, const QRect& clip, bool antialias);
 
     ScanConverter& sc_;
-    TextAccess text_;
     const LayerCompositor& compositor_;
     std::vector<Paint> paints_;
+    bool antialias_ = true;
 };
 
 }  // namespace swf

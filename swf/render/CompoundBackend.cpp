@@ -2,16 +2,17 @@
 // masks as coverage, layers handed to a compositor, only the changed areas of
 // a frame drawn again, and large areas split into two bands drawn at once.
 
-#include <QMutex>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <unordered_map>
 
 #include "swf/media/BitmapCache.h"
+#include "swf/media/VideoCache.h"
 #include "swf/render/BandPainter.h"
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
@@ -21,8 +22,7 @@
 #include "swf/render/LinePen.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
-#include "swf/text/EditTextView.h"
-#include "swf/text/StyledText.h"
+#include "swf/text/TextPicture.h"
 #include "swf/render/effects/LayerLimits.h"
 
 namespace swf {
@@ -129,7 +129,7 @@ public:
                 std::vector<QRect>& changed) override;
     void clearCache() override {
         shapes_.clear();
-        glyphs_.clear();
+        texts_.clear();
         tints_.clear();
         spriteBytes_ = 0;
         layers_.clear();
@@ -139,6 +139,7 @@ public:
     int64_t cacheBytes() const override {
         int64_t n = spriteBytes_ + layers_.bytes();
         for (const auto& [key, e] : shapes_) n += e.raster.bytes + e.paintBytes;
+        for (const auto& [key, e] : texts_) n += e.keep->bytes;
         return n;
     }
 
@@ -165,6 +166,10 @@ private:
     void reboxWithin(size_t begin, size_t end, const QRect& limit);
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
+    void completeText(PlannedItem& p);
+    bool useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites, uint64_t stamp,
+                   const std::function<QRect()>& deviceBox);
+    void completeVideo(PlannedItem& p);
     std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
     // Shape images to make and stroke outlines to build are collected while
     // the plan is completed, made on both threads, then attached to their items.
@@ -194,8 +199,13 @@ private:
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
-    GlyphPathCache glyphs_;
-    QMutex textLock_;
+    // Images of text pictures, per picture (a field's new text is a new picture).
+    struct TextEntry {
+        std::shared_ptr<const TextPicture> keep;  // keeps the key pointer valid
+        std::list<ShapeSprite> sprites;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const TextPicture*, TextEntry> texts_;
     TintedBitmapCache tints_{16, 8ll * 1024 * 1024};
     ScanConverter converters_[2];
     int64_t spriteBytes_ = 0;
@@ -311,20 +321,18 @@ void CompoundBackend::planItems(const DrawList& list, const QRect& target) {
         case Kind::EditText: {
             const Rect* b = item.kind == Kind::Text ? (item.text ? &item.text->bounds : nullptr)
                                                     : (item.editText ? &item.editText->bounds : nullptr);
-            if (!b) break;
-            p.xf = toQTransform(item.matrix) * stage;
+            if (!b || !item.textPicture) break;
+            // On the quarter-pixel grid as shapes are, so that moving text meets its images again.
+            p.xf = snapTranslation(toQTransform(item.matrix) * stage);
             // Text without bounds may be anywhere.
             p.extent = b->empty() ? kAnywhere
                                   : p.xf.mapRect(QRectF(b->xMin, b->yMin, b->width(), b->height())).adjusted(-4, -4, 4, 4);
             p.box = deviceBox(p.extent, target);
             content = item.kind == Kind::Text ? static_cast<const void*>(item.text.get()) : item.editText.get();
-            extra = item.editTextStyled ? item.editTextStyled->hash() : std::hash<std::string>{}(item.editTextContent);
-            if (const EditTextView* v = item.editView.get()) {
-                // A moved caret or selection draws the field again.
-                const uint64_t parts[] = {uint64_t(v->caret) + 1, v->selectionBegin, v->selectionEnd, v->scrollLine,
-                                          uint64_t(std::llround(v->scrollX))};
-                for (uint64_t part : parts) extra = extra * 1000003u ^ part;
-            }
+            // A new picture (other text, a moved caret or selection) draws the item again.
+            extra = item.textPicture->stamp;
+            // Images of text still on screen are kept, drawn again or not.
+            if (auto kept = texts_.find(item.textPicture.get()); kept != texts_.end()) kept->second.lastUsed = frame_;
             break;
         }
         case Kind::Video:
@@ -416,16 +424,15 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     PlannedItem q = p;
     q.xf = p.xf * QTransform::fromTranslate(-box.left(), -box.top());
     q.box = QRect(QPoint(0, 0), box.size());
-    q.lineOutlines = outlinesFor(*p.shape, q.xf);
+    if (p.shape) q.lineOutlines = outlinesFor(*p.shape, q.xf);
     q.sprite = nullptr;
     single.items.push_back(std::move(q));
     Surface s;
     s.bits = reinterpret_cast<uint32_t*>(image.bits());
     s.stride = int(image.bytesPerLine() / 4);
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor plain = compositeLayerNormal;
-    BandPainter(converter, text, plain).paint(single, s, s.rect);
+    BandPainter(converter, plain).paint(single, s, s.rect);
     // Kept cut to what the shape covers: the box is generous.
     ShapeSprite& sprite = *job.sprite;
     std::vector<SpriteRow> rows = measureSpriteRows(image);
@@ -452,8 +459,11 @@ void CompoundBackend::runShapeJobs() {
         for (size_t i = first; i < jobs_.size(); i += step) {
             ShapeJob& job = jobs_[i];
             PlannedItem& p = plan_.items[job.item];
-            if (!job.sprite) p.lineOutlines = outlinesFor(*p.shape, p.xf);
-            else if (job.make) drawSpriteImage(job, converter);
+            if (!job.sprite) {
+                if (p.shape) p.lineOutlines = outlinesFor(*p.shape, p.xf);
+            } else if (job.make) {
+                drawSpriteImage(job, converter);
+            }
         }
     };
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -475,7 +485,7 @@ void CompoundBackend::runShapeJobs() {
             p.sprite = &job.sprite->image;
             p.spriteRows = &job.sprite->rows;
             p.spriteAt = job.whole + job.sprite->offset;
-        } else {
+        } else if (p.shape) {
             p.lineOutlines = outlinesFor(*p.shape, p.xf);
         }
     }
@@ -483,77 +493,122 @@ void CompoundBackend::runShapeJobs() {
     making_.clear();
 }
 
+// The video's current picture, decoded here before the bands start (the
+// decoders are not shared between threads), as a bitmap fill of its rectangle.
+void CompoundBackend::completeVideo(PlannedItem& p) {
+    const DrawItem& item = *p.item;
+    if (!ctx_->videos || !item.video) return;
+    QImage picture = ctx_->videos->frame(item.video, item.videoFrame);
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return;
+    const VideoStreamDefinition& v = *item.video;
+    const ColorTransform& cx = item.colorTransform;
+    auto source = std::make_shared<PaintSource>();
+    if (isAlphaOnly(cx)) source->alpha = uint32_t(std::lround(std::clamp(double(cx.aMul), 0.0, 1.0) * 255));
+    else picture = applyColorTransform(picture, cx);
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double width = (v.width ? v.width : picture.width()) * kTwipsPerPixel;
+    const double height = (v.height ? v.height : picture.height()) * kTwipsPerPixel;
+    source->kind = PaintSource::Kind::Bitmap;
+    source->matrix = Matrix{width / picture.width(), 0, 0, height / picture.height(), 0, 0};
+    source->smooth = ctx_->quality != Quality::Low && item.videoSmoothing.value_or(v.smoothing);
+    source->bitmap = std::move(picture);
+    p.videoRect = QRectF(0, 0, width, height);
+    p.videoPaint = std::move(source);
+}
+
+// Items drawn the same way on two frames are kept as images and copied:
+// sets the item's image, or queues a job that makes it (or waits for it).
+// False when the item is drawn directly. `deviceBox` is the box the item
+// would touch, in device pixels, unclipped.
+bool CompoundBackend::useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites, uint64_t stamp,
+                                const std::function<QRect()>& deviceBox) {
+    const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
+                            std::abs(p.xf.dy()) < 1e6;
+    if (!spriteable) return false;
+    QPoint whole;
+    const SpriteKey key = spriteKey(p.xf, p.item->colorTransform, uint8_t(ctx_->quality), &whole, stamp);
+    ShapeSprite* sprite = nullptr;
+    for (ShapeSprite& s : sprites)
+        if (s.key == key) sprite = &s;
+    if (!sprite) {
+        // An item that turns or scales meets a new key every frame: keep
+        // only the ways it was drawn most recently (never one this frame
+        // uses: planned items point at their images).
+        auto older = [](const ShapeSprite& x, const ShapeSprite& y) { return x.lastUsed < y.lastUsed; };
+        if (sprites.size() >= kSpritesPerShape) {
+            auto oldest = std::min_element(sprites.begin(), sprites.end(), older);
+            if (oldest->lastUsed != frame_) {
+                spriteBytes_ -= spriteBytes(*oldest);
+                sprites.erase(oldest);
+            }
+        }
+        if (sprites.size() < kSpritesPerShape) sprites.push_back({key, {}, {}, frame_, frame_, {}});
+        return false;
+    }
+    sprite->lastUsed = frame_;
+    const size_t index = size_t(&p - plan_.items.data());
+    if (!sprite->image.isNull()) {
+        p.sprite = &sprite->image;
+        p.spriteRows = &sprite->rows;
+        p.spriteAt = whole + sprite->offset;
+        return true;
+    }
+    // Another item of this frame makes this image: use it when made.
+    if (std::find(making_.begin(), making_.end(), sprite) != making_.end()) {
+        jobs_.push_back({index, sprite, false, whole, {}, 0});
+        return true;
+    }
+    if (sprite->firstSeen == frame_) return false;
+    const QRect box = deviceBox();
+    const int64_t bytes = int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
+    if (box.isEmpty() || int64_t(box.width()) * box.height() > kMaxSpritePixels) return false;
+    if (spriteBytes_ + bytes > kSpriteByteBudget) {
+        spriteBudgetHit_ = true;
+        return false;
+    }
+    spriteBytes_ += bytes;
+    making_.push_back(sprite);
+    jobs_.push_back({index, sprite, true, whole, box, bytes});
+    return true;
+}
+
 void CompoundBackend::completeShape(PlannedItem& p) {
     ShapeEntry& e = shapes_[p.item->shape.get()];
     const uint64_t stamp = itemStamps_[size_t(&p - plan_.items.data())];
     p.paints = paintsFor(e, p.item->colorTransform, stamp);
-    // Shapes drawn the same way on two frames are kept as images and copied.
-    const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
-                            std::abs(p.xf.dy()) < 1e6;
-    if (spriteable) {
-        QPoint whole;
-        const SpriteKey key = spriteKey(p.xf, p.item->colorTransform, uint8_t(ctx_->quality), &whole, stamp);
-        ShapeSprite* sprite = nullptr;
-        for (ShapeSprite& s : e.sprites)
-            if (s.key == key) sprite = &s;
-        if (!sprite) {
-            // A shape that turns or scales meets a new key every frame: keep
-            // only the ways it was drawn most recently (never one this frame
-            // uses: planned items point at their images).
-            auto older = [](const ShapeSprite& x, const ShapeSprite& y) { return x.lastUsed < y.lastUsed; };
-            if (e.sprites.size() >= kSpritesPerShape) {
-                auto oldest = std::min_element(e.sprites.begin(), e.sprites.end(), older);
-                if (oldest->lastUsed != frame_) {
-                    spriteBytes_ -= spriteBytes(*oldest);
-                    e.sprites.erase(oldest);
-                }
-            }
-            if (e.sprites.size() < kSpritesPerShape) e.sprites.push_back({key, {}, {}, frame_, frame_, {}});
-        } else {
-            sprite->lastUsed = frame_;
-            const size_t index = size_t(&p - plan_.items.data());
-            if (!sprite->image.isNull()) {
-                p.sprite = &sprite->image;
-                p.spriteRows = &sprite->rows;
-                p.spriteAt = whole + sprite->offset;
-                return;
-            }
-            // Another item of this frame makes this image: use it when made.
-            if (std::find(making_.begin(), making_.end(), sprite) != making_.end()) {
-                jobs_.push_back({index, sprite, false, whole, {}, 0});
-                return;
-            }
-            if (sprite->firstSeen != frame_) {
-                // The same box the item would touch, in device pixels, unclipped.
-                const double pad =
-                    std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
-                             p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
-                const QRect box =
-                    p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
-                const int64_t bytes =
-                    int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
-                if (!box.isEmpty() && int64_t(box.width()) * box.height() <= kMaxSpritePixels) {
-                    if (spriteBytes_ + bytes > kSpriteByteBudget) {
-                        spriteBudgetHit_ = true;
-                    } else {
-                        spriteBytes_ += bytes;
-                        making_.push_back(sprite);
-                        jobs_.push_back({index, sprite, true, whole, box, bytes});
-                        return;
-                    }
-                }
-            }
-        }
-    }
-    jobs_.push_back({size_t(&p - plan_.items.data()), nullptr, false, {}, {}, 0});
+    const bool sprited = useSprite(p, e.sprites, stamp, [&] {
+        const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
+                                    p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
+        return p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
+    });
+    if (!sprited) jobs_.push_back({size_t(&p - plan_.items.data()), nullptr, false, {}, {}, 0});
+}
+
+// Text whose picture, transform and colours stay is copied from an image
+// like a shape (glyphs are the costliest thing to fill again).
+void CompoundBackend::completeText(PlannedItem& p) {
+    const std::shared_ptr<const TextPicture>& picture = p.item->textPicture;
+    if (!picture || picture->bounds.isEmpty()) return;
+    TextEntry& e = texts_[picture.get()];
+    e.keep = picture;
+    e.lastUsed = frame_;
+    useSprite(p, e.sprites, 0, [&] {
+        return (picture->toItem * p.xf).mapRect(picture->bounds).adjusted(-2, -2, 2, 2).toAlignedRect();
+    });
 }
 
 // Second pass: paints, shape images and line outlines, only for what will be drawn.
 void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
     for (PlannedItem& p : plan_.items) {
-        if (p.kind != Kind::Shape || !p.shape || p.inMaskGeometry || p.box.isEmpty()) continue;
+        if (p.kind == Kind::BeginMask || p.kind == Kind::EndMaskShapes || p.kind == Kind::PopMask ||
+            p.kind == Kind::BeginLayer || p.kind == Kind::EndLayer || p.inMaskGeometry || p.box.isEmpty())
+            continue;
         const bool touched = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.intersects(p.box); });
-        if (touched) completeShape(p);
+        if (!touched) continue;
+        if (p.kind == Kind::Video) completeVideo(p);
+        else if (p.kind == Kind::Shape && p.shape) completeShape(p);
+        else if (p.kind == Kind::Text || p.kind == Kind::EditText) completeText(p);
     }
     runShapeJobs();
 }
@@ -683,15 +738,16 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
     for (size_t k = begin + 1; k < end; ++k) {
         PlannedItem& q = plan_.items[k];
         if (q.kind == Kind::Shape && q.shape && !q.inMaskGeometry && !q.paints && !q.sprite) completeShape(q);
+        if (q.kind == Kind::Video && !q.inMaskGeometry && !q.videoPaint) completeVideo(q);
+        if ((q.kind == Kind::Text || q.kind == Kind::EditText) && !q.inMaskGeometry && !q.sprite) completeText(q);
     }
     runShapeJobs();
     Surface surface;
     surface.bits = reinterpret_cast<uint32_t*>(image.bits());
     surface.stride = int(image.bytesPerLine() / 4);
     surface.rect = surface.clip = w.rect;
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
-    BandPainter(converters_[0], text, compositor).paint(plan_, surface, w.rect, begin + 1, end);
+    BandPainter(converters_[0], compositor).paint(plan_, surface, w.rect, begin + 1, end);
 
     const LayerBuffer drawn{std::move(image), w.rect.topLeft(), false, false, w.scale};
     auto layer = std::make_shared<LayerBuffer>(filterLayer(*p.item->layer, drawn, w.shown));
@@ -707,7 +763,6 @@ void CompoundBackend::drawWholeLayer(size_t begin, const WholeLayer& w) {
 
 void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface& surface, Rgba background) {
     const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
-    const TextAccess text{ctx_->movie, &glyphs_, &textLock_, ctx_->videos, ctx_->quality != Quality::Low};
     const LayerCompositor compositor = this->compositor();
     QThreadPool* pool = QThreadPool::globalInstance();
     for (const QRect& area : areas) {
@@ -715,7 +770,7 @@ void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface&
         const bool split = ctx_->threads >= 2 && area.height() >= 16 &&
                            int64_t(area.width()) * area.height() >= kMinBandSplitPixels;
         if (!split) {
-            BandPainter(converters_[0], text, compositor).paint(plan_, surface, area);
+            BandPainter(converters_[0], compositor).paint(plan_, surface, area);
             continue;
         }
         const int mid = area.top() + area.height() / 2;
@@ -723,12 +778,12 @@ void CompoundBackend::paintAreas(const std::vector<QRect>& areas, const Surface&
         const QRect bottom(area.left(), mid, area.width(), area.bottom() + 1 - mid);
         QSemaphore done;
         const bool started = pool->tryStart([&] {
-            BandPainter(converters_[1], text, compositor).paint(plan_, surface, bottom);
+            BandPainter(converters_[1], compositor).paint(plan_, surface, bottom);
             done.release();
         });
-        BandPainter(converters_[0], text, compositor).paint(plan_, surface, top);
+        BandPainter(converters_[0], compositor).paint(plan_, surface, top);
         if (started) done.acquire();
-        else BandPainter(converters_[1], text, compositor).paint(plan_, surface, bottom);
+        else BandPainter(converters_[1], compositor).paint(plan_, surface, bottom);
     }
 }
 
@@ -767,6 +822,7 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
     lastBackground_ = list.background;
     for (PlannedItem& p : plan_.items) {  // let replaced paint sets and layers go
         p.paints.reset();
+        p.videoPaint.reset();
         p.layerImage.reset();
     }
     ctx_ = nullptr;
@@ -777,6 +833,23 @@ void CompoundBackend::endFrame() {
     layers_.sweep(frame_);
     const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
     spriteBudgetHit_ = false;
+    // Text pictures not shown on this frame or the last one are gone for good
+    // (a field's changed text is a new picture), their images with them.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        TextEntry& e = it->second;
+        if (e.lastUsed + 1 < frame_) {
+            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
+            it = texts_.erase(it);
+            continue;
+        }
+        if (sweep)
+            std::erase_if(e.sprites, [&](const ShapeSprite& s) {
+                if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
+                spriteBytes_ -= spriteBytes(s);
+                return true;
+            });
+        ++it;
+    }
     int64_t bytes = 0;
     for (auto it = shapes_.begin(); it != shapes_.end();) {
         ShapeEntry& e = it->second;

@@ -17,8 +17,7 @@
 namespace swf {
 
 struct Movie;
-struct EditTextView;  // swf/text/EditText.h
-class StyledText;     // swf/text/StyledText.h
+struct TextPicture;  // swf/text/TextPicture.h
 
 // How a layer joins what lies below it: opacity, blend mode, then filters.
 struct LayerParams {
@@ -38,8 +37,8 @@ uint64_t layerParamsHash(const LayerParams& params);
 struct DrawItem {
     enum class Kind : uint8_t {
         Shape,       // `shape` with `matrix` and `colorTransform`
-        Text,        // static text `text` (fonts resolved through the movie)
-        EditText,    // `editText` showing `editTextContent`
+        Text,        // static text `text`, drawn as `textPicture`
+        EditText,    // the field `editText`, drawn as `textPicture`
         BeginMask,   // following items up to EndMaskShapes form the mask geometry
         EndMaskShapes,  // following items are clipped by the mask, up to PopMask
         PopMask,
@@ -48,18 +47,17 @@ struct DrawItem {
         EndLayer,    // the layer is composited onto what lies below
     };
     Kind kind = Kind::Shape;
-    // The movie whose dictionary the item's ids name (fonts, bitmap fills);
-    // null: the render context's movie.
+    // The movie whose dictionary the item's ids name (bitmap fills); null:
+    // the one the bitmap cache resolves ids of its own in.
     const Movie* movie = nullptr;
     Matrix matrix;                   // character space to stage space (twips)
     ColorTransform colorTransform;   // accumulated through parents
     std::shared_ptr<const ShapeDefinition> shape;  // morph shapes arrive interpolated
     std::shared_ptr<const TextDefinition> text;
     std::shared_ptr<const EditTextDefinition> editText;
-    std::string editTextContent;     // current text (UTF-8; HTML when editText->html)
-    // The text with its formats, when scripts keep it; drawn instead of editTextContent.
-    std::shared_ptr<const StyledText> editTextStyled;
-    std::shared_ptr<const EditTextView> editView;  // caret, selection, scrolling; may be null
+    // Text and EditText laid out (glyphs, selection, caret, border), made
+    // when the text or its view changes; null draws nothing.
+    std::shared_ptr<const TextPicture> textPicture;
     std::shared_ptr<const VideoStreamDefinition> video;
     uint32_t videoFrame = 0;         // the placement's ratio
     std::optional<bool> videoSmoothing;  // a script's choice over the stream's flag

@@ -28,6 +28,8 @@ struct PlannedItem {
     const RasterShape* shape = nullptr;
     std::shared_ptr<const ShapePaints> paints;
     std::vector<std::vector<QPainterPath>> lineOutlines;  // per group, per line path (device)
+    std::shared_ptr<const PaintSource> videoPaint;  // Video: its picture as a bitmap fill of its rectangle
+    QRectF videoRect;                  // Video: the rectangle, item twips
     const QImage* sprite = nullptr;    // drawn by copying this image to spriteAt
     const std::vector<SpriteRow>* spriteRows = nullptr;  // its rows, one per image row
     QPoint spriteAt;

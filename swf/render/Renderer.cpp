@@ -8,8 +8,7 @@ Quality qualityFromLevel(int level) {
     return Quality::Low;
 }
 
-Renderer::Renderer(RendererKind kind)
-    : kind_(kind), backend_(kind == RendererKind::Painter ? makePainterBackend() : makeCompoundBackend()) {}
+Renderer::Renderer() : backend_(makeCompoundBackend()) {}
 
 Renderer::~Renderer() = default;
 

@@ -1,7 +1,6 @@
 #pragma once
-// Draws a DrawList into a QImage. `Renderer` is the engine's front to a back
-// end: the compound scan converter (the default) or the older QPainter one,
-// kept for comparison.
+// Draws a DrawList into a QImage. `Renderer` is the engine's front to its
+// back end, the compound scan converter.
 
 #include <QImage>
 #include <QRect>
@@ -27,7 +26,6 @@ enum class Quality : uint8_t {
 Quality qualityFromLevel(int level);
 
 struct RenderContext {
-    const Movie* movie = nullptr;     // fonts are looked up here
     BitmapCache* bitmaps = nullptr;   // may be null: bitmap fills then draw nothing
     Matrix stageToPixels;             // stage twips to target pixels
     Quality quality = Quality::Medium;
@@ -41,8 +39,6 @@ struct RenderContext {
     // (filters, then the blend mode).
     LayerCompositor compositor;
 };
-
-enum class RendererKind : uint8_t { Compound, Painter };
 
 // Layers drawn whole (filters, cacheAsBitmap) since the renderer was made.
 struct LayerStats {
@@ -67,7 +63,7 @@ public:
 
 class Renderer {
 public:
-    explicit Renderer(RendererKind kind = RendererKind::Compound);
+    Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -83,15 +79,12 @@ public:
     void clearCache();
     int64_t cacheBytes() const { return backend_->cacheBytes(); }
     LayerStats layerStats() const { return backend_->layerStats(); }
-    RendererKind kind() const { return kind_; }
 
 private:
-    RendererKind kind_;
     std::unique_ptr<RenderBackend> backend_;
     std::vector<QRect> changed_;
 };
 
-std::unique_ptr<RenderBackend> makePainterBackend();
 std::unique_ptr<RenderBackend> makeCompoundBackend();
 
 }  // namespace swf

@@ -124,6 +124,56 @@ void ScanConverter::addPath(const QPainterPath& path) {
     }
 }
 
+void ScanConverter::addPath(const QPainterPath& path, const QTransform& xf) {
+    const int n = path.elementCount();
+    QPointF start, cur;
+    bool open = false;
+    auto close = [&] {
+        if (open && cur != start) lineTo(start);
+        open = false;
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const QPointF p = xf.map(QPointF(e.x, e.y));
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            close();
+            moveTo(p);
+            start = cur = d->cur;
+            open = true;
+            break;
+        case QPainterPath::LineToElement:
+            lineTo(p);
+            cur = d->cur;
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= n) {
+                i = n;
+                break;
+            }
+            const QPainterPath::Element& e2 = path.elementAt(i + 1);
+            const QPainterPath::Element& e3 = path.elementAt(i + 2);
+            const QPointF p0 = d->cur, c1 = p, c2 = xf.map(QPointF(e2.x, e2.y)), p3 = xf.map(QPointF(e3.x, e3.y));
+            // A cubic's chords stray at most 3/4 of its largest second difference
+            // over n^2 (per unit of t squared): within 1/64 px as for quadratics.
+            const QPointF d1 = p0 - 2 * c1 + c2, d2 = c1 - 2 * c2 + p3;
+            const double dev = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+            const int steps = std::isfinite(dev) ? std::clamp(int(std::ceil(std::sqrt(dev * 48))), 1, 256) : 1;
+            for (int k = 1; k < steps; ++k) {
+                const double t = double(k) / steps, s = 1 - t;
+                lineTo(s * s * s * p0 + 3 * s * s * t * c1 + 3 * s * t * t * c2 + t * t * t * p3);
+            }
+            lineTo(p3);
+            cur = d->cur;
+            i += 2;
+            break;
+        }
+        default: break;  // curve data outside a curve: ignored
+        }
+    }
+    close();
+}
+
 void ScanConverter::render(const Surface& surface, const Paint* paints, int paintCount, bool antialias) {
     auto& ras = d->ras;
     auto& sl = d->sl;

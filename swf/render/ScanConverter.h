@@ -7,6 +7,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QTransform>
 #include <memory>
 
 #include "swf/render/Paint.h"
@@ -33,6 +34,9 @@ public:
     // Adds every subpath of `path` (closed implicitly by the fill) with the
     // current styles.
     void addPath(const QPainterPath& path);
+    // The same with every point mapped by `xf` first, curves flattened in
+    // device space (glyph outlines placed without copying them).
+    void addPath(const QPainterPath& path, const QTransform& xf);
 
     // Paints the shape: style i with paints[i]. Without antialiasing a pixel is
     // covered or not at half coverage.

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "swf/render/FillBrush.h"
 #include "swf/text/HtmlText.h"
 #include "swf/text/StyledText.h"
 
@@ -110,8 +109,9 @@ bool sameName(const std::string& a, const std::string& b) {
 
 class FieldLayout {
 public:
-    FieldLayout(const EditTextDefinition& field, const Movie* movie, GlyphPathCache& glyphs)
-        : field_(field), movie_(movie), glyphs_(glyphs) {
+    FieldLayout(const EditTextDefinition& field, const Movie* movie, GlyphPathCache& glyphs,
+                DeviceGlyphCache* device = nullptr)
+        : field_(field), movie_(movie), glyphs_(glyphs), device_(device) {
         if (movie && field.hasFont) font_ = movie->get<FontDefinition>(field.fontId);
         systemFonts_ = QGuiApplication::instance() != nullptr;
     }
@@ -225,8 +225,9 @@ public:
         return g;
     }
 
-    void draw(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx,
-              const EditTextView* view) {
+    // Adds the visible lines as seen through `view`: bullets, selection
+    // bands and glyphs, all cut to the field's box.
+    void paint(TextPictureBuilder& out, const EditTextView* view) {
         const Rect& b = field_.bounds;
         const size_t firstLine = view ? std::min<size_t>(view->scrollLine, lines_.size()) : 0;
         const double scrollY = firstLine < lines_.size() ? lines_[firstLine].top - lines_.front().top : 0;
@@ -241,38 +242,32 @@ public:
             const double baseline = y + laid.ascent;
             const double x0 = laid.x0 - scrollX;
             const double room = laid.avail - laid.width();
-            if (laid.bullet) drawBullet(painter, itemToDevice, cx, laid, x0, baseline);
+            if (laid.bullet) paintBullet(out, laid, x0, baseline);
             // Justified lines fill the width, except a paragraph's last line.
             const Line* line = &laid;
-            bool justified = false;
             if (laid.align == TextAlign::Justify && laid.wrapped && room > 0) {
                 stretched = laid;
-                justified = justify(stretched, room);
-                if (justified) line = &stretched;
+                if (justify(stretched, room)) line = &stretched;
             }
-            // Runs of characters sharing a face are drawn together; a justified
-            // line also ends a run after each space, so each word starts where
-            // the widened spaces put it.
             const std::vector<PlacedChar>& chars = line->chars;
             if (selEnd > selBegin) {
                 // The selection is shown inverted: a black band under white text.
-                painter.setTransform(itemToDevice);
                 for (const PlacedChar& c : chars)
                     if (selected(c))
-                        painter.fillRect(QRectF(x0 + c.x, y, c.advance, laid.ascent + laid.descent),
-                                         toQColor(cx.apply({0, 0, 0, 255})));
+                        out.rect(QRectF(x0 + c.x, y, c.advance, laid.ascent + laid.descent), Rgba{0, 0, 0, 255}, true);
             }
+            // Runs of characters sharing a face and selection share an underline.
+            // Tabs end runs too: nothing is drawn for them.
             for (size_t i = 0; i < chars.size();) {
                 size_t j = i;
-                // Tabs end runs too: the layout, not the font, says how far they go.
                 while (j < chars.size() && chars[j].face == chars[i].face && selected(chars[j]) == selected(chars[i]) &&
                        chars[j].ch != u'\t')
-                    if (chars[j++].ch == ' ' && justified) break;
+                    ++j;
                 if (j == i) {  // a tab
                     ++i;
                     continue;
                 }
-                drawRun(painter, itemToDevice, cx, *line, i, j, x0, baseline, selected(chars[i]));
+                paintRun(out, *line, i, j, x0, baseline, selected(chars[i]));
                 i = j;
             }
         }
@@ -301,17 +296,11 @@ private:
         return std::floor((x - last) / kDefaultTabStep + 1) * kDefaultTabStep + last - x;
     }
 
-    void drawBullet(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx, const Line& line,
-                    double x0, double baseline) {
+    void paintBullet(TextPictureBuilder& out, const Line& line, double x0, double baseline) {
         if (line.chars.empty()) return;
         const FontFace& face = faces_[line.chars.front().face];
         const double size = face.format.size;
-        const QColor color = toQColor(cx.apply(face.format.color));
-        if (color.alpha() == 0) return;
-        painter.setTransform(itemToDevice);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(x0 - size / 2, baseline - size * 0.3), size / 8, size / 8);
+        out.ellipse(QPointF(x0 - size / 2, baseline - size * 0.3), size / 8, face.format.color, true);
     }
 
     // An embedded font with outlines of the field's movie by name (any case;
@@ -406,44 +395,50 @@ private:
         lines_.push_back(std::move(line));
     }
 
-    void drawRun(QPainter& painter, const QTransform& itemToDevice, const ColorTransform& cx,
-                 const Line& line, size_t from, size_t to, double x0, double baseline, bool inverted) {
+    void paintRun(TextPictureBuilder& out, const Line& line, size_t from, size_t to, double x0, double baseline,
+                  bool inverted) {
         const FontFace& face = faces_[line.chars[from].face];
-        const QColor color = toQColor(cx.apply(inverted ? Rgba{255, 255, 255, 255} : face.format.color));
-        if (color.alpha() == 0) return;
+        const Rgba color = inverted ? Rgba{255, 255, 255, 255} : face.format.color;
+        double underlineOffset = 0, thickness = 0;
         if (face.embedded) {
-            const QBrush brush(color);
             for (size_t i = from; i < to; ++i) {
                 const PlacedChar& c = line.chars[i];
                 const int g = glyphs_.indexForCode(face.embedded, c.ch);
                 const QPainterPath* path = g >= 0 ? glyphs_.path(face.embedded, uint32_t(g)) : nullptr;
                 if (!path || path->isEmpty()) continue;
-                painter.setTransform(QTransform(face.glyphScale, 0, 0, face.glyphScale, x0 + c.x,
-                                                baseline) * itemToDevice);
-                painter.fillPath(*path, brush);
+                out.glyph(*path, path->boundingRect(), face.glyphScale, x0 + c.x, baseline, color, true);
             }
-            if (face.format.underline) {
-                const PlacedChar& last = line.chars[to - 1];
-                const double thickness = std::max(face.format.size / 16, 20.0);
-                painter.setTransform(itemToDevice);
-                painter.fillRect(QRectF(x0 + line.chars[from].x, baseline + thickness,
-                                        last.x + last.advance - line.chars[from].x, thickness),
-                                 color);
+            thickness = std::max(face.format.size / 16, 20.0);
+            underlineOffset = thickness;
+        } else if (face.font && device_) {
+            for (size_t i = from; i < to; ++i) {
+                const PlacedChar& c = line.chars[i];
+                char32_t code = c.ch;
+                // A surrogate pair is one character, drawn at its first unit.
+                if (QChar::isHighSurrogate(c.ch) && i + 1 < line.chars.size() &&
+                    QChar::isLowSurrogate(line.chars[i + 1].ch))
+                    code = QChar::surrogateToUcs4(c.ch, line.chars[i + 1].ch);
+                else if (QChar::isSurrogate(c.ch))
+                    continue;
+                if (code == u' ') continue;
+                const DeviceGlyphCache::Glyph g = device_->glyph(*face.font, code, face.font->pixelSize());
+                out.glyph(g.path, g.box, g.scale, x0 + c.x, baseline, color, true);
             }
-        } else if (face.font) {
-            QString text;
-            text.reserve(qsizetype(to - from));
-            for (size_t i = from; i < to; ++i) text.append(QChar(line.chars[i].ch));
-            painter.setTransform(itemToDevice);
-            painter.setFont(*face.font);
-            painter.setPen(color);
-            painter.drawText(QPointF(x0 + line.chars[from].x, baseline), text);
+            underlineOffset = face.metrics->underlinePos();
+            thickness = face.metrics->lineWidth();
+        }
+        if (face.format.underline && thickness > 0) {
+            const PlacedChar& last = line.chars[to - 1];
+            out.rect(QRectF(x0 + line.chars[from].x, baseline + underlineOffset, last.x + last.advance - line.chars[from].x,
+                            thickness),
+                     color, true);
         }
     }
 
     const EditTextDefinition& field_;
     const Movie* movie_;
     GlyphPathCache& glyphs_;
+    DeviceGlyphCache* device_;
     std::shared_ptr<const FontDefinition> font_;
     bool systemFonts_ = false;
     std::vector<FontFace> faces_;
@@ -455,8 +450,9 @@ struct LaidOutField {
     FieldLayout layout;
     uint32_t length = 0;  // UTF-16 units of the text the indices count
 
-    LaidOutField(const EditTextDefinition& field, const StyledText& text, const Movie* movie, GlyphPathCache& glyphs)
-        : layout(field, movie, glyphs), length(text.length()) {
+    LaidOutField(const EditTextDefinition& field, const StyledText& text, const Movie* movie, GlyphPathCache& glyphs,
+                 DeviceGlyphCache* device = nullptr)
+        : layout(field, movie, glyphs, device), length(text.length()) {
         std::vector<uint32_t> starts;
         const TextFormat base = fieldTextFormat(field);
         layout.layout(text.paragraphs(base, &starts), starts, base);
@@ -492,60 +488,33 @@ QString systemFontFamily(const std::string& swfName) {
     return QString::fromStdString(swfName);
 }
 
-void drawEditText(QPainter& painter, const EditTextDefinition& field, const std::string& content,
-                  const Movie* movie, GlyphPathCache& glyphs, const QTransform& itemToDevice,
-                  const ColorTransform& cx, const EditTextView* view) {
-    drawEditText(painter, field, styledContent(field, content), movie, glyphs, itemToDevice, cx, view);
-}
-
-void drawEditText(QPainter& painter, const EditTextDefinition& field, const StyledText& text, const Movie* movie,
-                  GlyphPathCache& glyphs, const QTransform& itemToDevice, const ColorTransform& cx,
-                  const EditTextView* view) {
+std::shared_ptr<const TextPicture> layOutEditText(const EditTextDefinition& field,
+                                                  std::shared_ptr<const StyledText> text, const Movie* movie,
+                                                  TextGlyphCaches& caches, const EditTextView* view) {
+    TextPictureBuilder out;
     const Rect& b = field.bounds;
-    if (b.empty()) return;
-    const QRectF box(b.xMin, b.yMin, b.width(), b.height());
-    painter.save();
-    painter.setTransform(itemToDevice);
-    if (field.border) {
-        painter.fillRect(box, toQColor(cx.apply({255, 255, 255, 255})));
-        QPen pen(toQColor(cx.apply({0, 0, 0, 255})), 0);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        if (itemToDevice.type() <= QTransform::TxScale) {
-            // Unrotated: a crisp one-pixel frame on the outermost pixels of the box.
-            painter.resetTransform();
-            painter.drawRect(itemToDevice.mapRect(box).adjusted(0.5, 0.5, -0.5, -0.5));
-            painter.setTransform(itemToDevice);
-        } else {
-            painter.drawRect(box);
+    if (!text) text = std::make_shared<const StyledText>();
+    if (!b.empty()) {
+        const QRectF box(b.xMin, b.yMin, b.width(), b.height());
+        if (field.border) {
+            out.rect(box, Rgba{255, 255, 255, 255}, false);
+            out.frame(box, Rgba{0, 0, 0, 255});
+        }
+        out.setClip(box);
+        LaidOutField laid(field, *text, movie, caches.embedded, &caches.device);
+        laid.layout.paint(out, view);
+        if (view && view->caret >= 0) {
+            const EditTextGeometry g = laid.layout.geometry(laid.length);
+            const CaretStop& stop = g.stops[std::min<size_t>(size_t(view->caret), g.stops.size() - 1)];
+            const double scrollY =
+                view->scrollLine < g.lineTops.size() ? g.lineTops[view->scrollLine] - g.lineTops[0] : 0;
+            const double x = stop.x - view->scrollX;
+            out.caret(QPointF(x, stop.top - scrollY), QPointF(x, stop.bottom - scrollY),
+                      field.hasTextColor ? field.textColor : Rgba{0, 0, 0, 255});
         }
     }
-    painter.setClipRect(box, Qt::IntersectClip);
-
-    LaidOutField laid(field, text, movie, glyphs);
-    laid.layout.draw(painter, itemToDevice, cx, view);
-    if (view && view->caret >= 0) {
-        const EditTextGeometry g = laid.layout.geometry(laid.length);
-        const CaretStop& stop = g.stops[std::min<size_t>(size_t(view->caret), g.stops.size() - 1)];
-        const double scrollY = view->scrollLine < g.lineTops.size() ? g.lineTops[view->scrollLine] - g.lineTops[0] : 0;
-        const double x = stop.x - view->scrollX;
-        const QColor color = toQColor(cx.apply(field.hasTextColor ? field.textColor : Rgba{0, 0, 0, 255}));
-        const QPointF top(x, stop.top - scrollY), bottom(x, stop.bottom - scrollY);
-        if (itemToDevice.type() <= QTransform::TxScale) {
-            // Unrotated: one whole device column, not two half-covered ones.
-            const QRectF column = itemToDevice.mapRect(QRectF(top, bottom));
-            painter.resetTransform();
-            painter.fillRect(QRectF(std::floor(column.left()), column.top(), 1, column.height()), color);
-        } else {
-            QPen pen(color, 0);
-            pen.setCosmetic(true);
-            painter.setTransform(itemToDevice);
-            painter.setPen(pen);
-            painter.drawLine(top, bottom);
-        }
-    }
-    painter.restore();
+    out.setSource(std::move(text));
+    return out.finish();
 }
 
 EditTextGeometry editTextGeometry(const EditTextDefinition& field, const std::string& content, const Movie* movie,

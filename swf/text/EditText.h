@@ -3,17 +3,18 @@
 // the field's bounds with margins, alignment, word wrap and multiline, drawn
 // with the embedded font's glyphs (useOutlines) or a system font.
 
-#include <QPainter>
-#include <QTransform>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "swf/core/Movie.h"
 #include "swf/core/Text.h"
 #include "swf/text/EditTextView.h"
+#include "swf/text/DeviceGlyphs.h"
 #include "swf/text/GlyphPaths.h"
 #include "swf/text/StyledText.h"
+#include "swf/text/TextPicture.h"
 
 namespace swf {
 
@@ -46,19 +47,23 @@ TextFormat fieldTextFormat(const EditTextDefinition& field);
 // `content` (markup when the field is HTML) as styled text.
 StyledText styledContent(const EditTextDefinition& field, const std::string& content);
 
-// Lays out the text as drawEditText would and reports where its characters sit.
+// Lays out the text as layOutEditText does and reports where its characters sit.
 EditTextGeometry editTextGeometry(const EditTextDefinition& field, const std::string& content,
                                   const Movie* movie, GlyphPathCache& glyphs);
 EditTextGeometry editTextGeometry(const EditTextDefinition& field, const StyledText& text, const Movie* movie,
                                   GlyphPathCache& glyphs);
 
-// Draws the field with `itemToDevice` (placement matrix times stage mapping).
-// System fonts need a QGuiApplication; without one only embedded glyphs draw.
-void drawEditText(QPainter& painter, const EditTextDefinition& field, const std::string& content,
-                  const Movie* movie, GlyphPathCache& glyphs, const QTransform& itemToDevice,
-                  const ColorTransform& cx, const EditTextView* view = nullptr);
-void drawEditText(QPainter& painter, const EditTextDefinition& field, const StyledText& text, const Movie* movie,
-                  GlyphPathCache& glyphs, const QTransform& itemToDevice, const ColorTransform& cx,
-                  const EditTextView* view = nullptr);
+// The caches layout takes glyph outlines from.
+struct TextGlyphCaches {
+    GlyphPathCache embedded;  // the movies' fonts
+    DeviceGlyphCache device;  // system fonts
+};
+
+// The field laid out for drawing: border, text, selection and the caret as
+// `view` (may be null) shows them. System fonts need a QGuiApplication;
+// without one only embedded glyphs are drawn.
+std::shared_ptr<const TextPicture> layOutEditText(const EditTextDefinition& field,
+                                                  std::shared_ptr<const StyledText> text, const Movie* movie,
+                                                  TextGlyphCaches& caches, const EditTextView* view = nullptr);
 
 }  // namespace swf

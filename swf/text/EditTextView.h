@@ -1,6 +1,6 @@
 #pragma once
 // How a text field being edited is shown: scrolled, with a caret and a
-// selection. Made by the keyboard focus, carried by the draw list.
+// selection. Made by the keyboard focus, laid out into the field's picture.
 
 #include <cstdint>
 

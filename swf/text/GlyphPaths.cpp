@@ -25,10 +25,12 @@ QPainterPath glyphOutlinePath(const Glyph& glyph) {
 }
 
 GlyphPathCache::FontEntry& GlyphPathCache::entry(const std::shared_ptr<const FontDefinition>& font) {
+    if (bytes_ > budget_) clear();
     FontEntry& e = fonts_[font.get()];
     if (!e.keep) {
         e.keep = font;
         e.paths.resize(font->glyphs.size());
+        bytes_ += int64_t(sizeof(FontEntry) + font->glyphs.size() * sizeof(std::optional<QPainterPath>));
     }
     return e;
 }
@@ -38,7 +40,10 @@ const QPainterPath* GlyphPathCache::path(const std::shared_ptr<const FontDefinit
     if (!font || index >= font->glyphs.size()) return nullptr;
     FontEntry& e = entry(font);
     std::optional<QPainterPath>& p = e.paths[index];
-    if (!p) p = glyphOutlinePath(font->glyphs[index]);
+    if (!p) {
+        p = glyphOutlinePath(font->glyphs[index]);
+        bytes_ += int64_t(p->elementCount()) * 24;
+    }
     return &*p;
 }
 
@@ -49,6 +54,7 @@ int GlyphPathCache::indexForCode(const std::shared_ptr<const FontDefinition>& fo
         for (size_t i = 0; i < font->glyphs.size(); ++i)
             e.codes.try_emplace(font->glyphs[i].code, int(i));
         e.codesBuilt = true;
+        bytes_ += int64_t(e.codes.size()) * 32;
     }
     auto it = e.codes.find(code);
     return it == e.codes.end() ? -1 : it->second;
@@ -62,6 +68,7 @@ int GlyphPathCache::kerning(const std::shared_ptr<const FontDefinition>& font, u
         for (const KerningPair& k : font->kerning)
             e.kerning.try_emplace(uint32_t(k.left) << 16 | k.right, k.adjustment);
         e.kerningBuilt = true;
+        bytes_ += int64_t(e.kerning.size()) * 32;
     }
     auto it = e.kerning.find(uint32_t(left) << 16 | right);
     return it == e.kerning.end() ? 0 : it->second;

@@ -16,15 +16,25 @@ namespace swf {
 // the right, so TrueType-style holes and overlapping contours both come out right.
 QPainterPath glyphOutlinePath(const Glyph& glyph);
 
+// Paths, character maps and kerning tables per font, within a byte budget:
+// past it everything is dropped and built again as asked for (pictures made
+// from the paths keep their own copies).
 class GlyphPathCache {
 public:
-    // Null when `index` is out of range.
+    static constexpr int64_t kDefaultBudget = 16ll * 1024 * 1024;
+    explicit GlyphPathCache(int64_t byteBudget = kDefaultBudget) : budget_(byteBudget) {}
+
+    // Null when `index` is out of range. Valid until the next call.
     const QPainterPath* path(const std::shared_ptr<const FontDefinition>& font, uint32_t index);
     // Glyph index for a character code, or -1.
     int indexForCode(const std::shared_ptr<const FontDefinition>& font, uint16_t code);
     // The font's kerning adjustment (glyph units) between two character codes; 0 for no pair.
     int kerning(const std::shared_ptr<const FontDefinition>& font, uint16_t left, uint16_t right);
-    void clear() { fonts_.clear(); }
+    void clear() {
+        fonts_.clear();
+        bytes_ = 0;
+    }
+    int64_t bytes() const { return bytes_; }
 
 private:
     struct FontEntry {
@@ -37,6 +47,8 @@ private:
     };
     FontEntry& entry(const std::shared_ptr<const FontDefinition>& font);
 
+    int64_t budget_;
+    int64_t bytes_ = 0;
     std::unordered_map<const FontDefinition*, FontEntry> fonts_;
 };
 

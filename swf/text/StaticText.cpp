@@ -3,14 +3,12 @@
 #include "swf/render/FillBrush.h"
 
 namespace swf {
-namespace {
 
-// Calls fn(glyphPath, glyphToDevice, color) for every glyph of the text.
-template <class Fn>
-void forEachGlyph(const TextDefinition& text, const Movie* movie, GlyphPathCache& glyphs,
-                  const QTransform& itemToDevice, Fn&& fn) {
-    if (!movie) return;
-    const QTransform textToDevice = toQTransform(text.matrix) * itemToDevice;
+std::shared_ptr<const TextPicture> layOutStaticText(const TextDefinition& text, const Movie* movie,
+                                                    GlyphPathCache& glyphs) {
+    TextPictureBuilder out;
+    out.setToItem(toQTransform(text.matrix));
+    if (!movie) return out.finish();
     std::shared_ptr<const FontDefinition> font;
     uint16_t fontId = 0;
     Rgba color{0, 0, 0, 255};
@@ -28,45 +26,14 @@ void forEachGlyph(const TextDefinition& text, const Movie* movie, GlyphPathCache
         for (const GlyphEntry& g : r.glyphs) {
             if (scale > 0) {
                 if (const QPainterPath* path = glyphs.path(font, g.index); path && !path->isEmpty())
-                    fn(*path, QTransform(scale, 0, 0, scale, x, y) * textToDevice, color);
+                    out.glyph(*path, path->boundingRect(), scale, x, y, color, false);
             }
             // Each glyph record carries its own advance, with any kerning already
             // in it: the font's pair table is not applied again here.
             x += g.advance;
         }
     }
-}
-
-}  // namespace
-
-void drawStaticText(QPainter& painter, const TextDefinition& text, const Movie* movie,
-                    GlyphPathCache& glyphs, const QTransform& itemToDevice,
-                    const ColorTransform& cx) {
-    Rgba lastColor;
-    QBrush brush;
-    bool haveBrush = false;
-    forEachGlyph(text, movie, glyphs, itemToDevice,
-                 [&](const QPainterPath& path, const QTransform& xf, Rgba color) {
-                     if (!haveBrush || !(color == lastColor)) {
-                         brush = QBrush(toQColor(cx.apply(color)));
-                         lastColor = color;
-                         haveBrush = true;
-                     }
-                     if (brush.color().alpha() == 0) return;
-                     painter.setTransform(xf);
-                     painter.fillPath(path, brush);
-                 });
-}
-
-QPainterPath staticTextOutline(const TextDefinition& text, const Movie* movie,
-                               GlyphPathCache& glyphs, const QTransform& itemToDevice) {
-    QPainterPath out;
-    out.setFillRule(Qt::WindingFill);
-    forEachGlyph(text, movie, glyphs, itemToDevice,
-                 [&](const QPainterPath& path, const QTransform& xf, Rgba) {
-                     out.addPath(xf.map(path));
-                 });
-    return out;
+    return out.finish();
 }
 
 }  // namespace swf

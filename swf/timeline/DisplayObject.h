@@ -14,6 +14,7 @@
 
 #include "swf/core/Movie.h"
 #include "swf/input/ButtonInstance.h"
+#include "swf/timeline/LaidOutText.h"
 #include "swf/timeline/MovieContent.h"
 #include "swf/timeline/ObjectHandle.h"
 #include "swf/timeline/Placement.h"
@@ -127,6 +128,8 @@ struct DisplayObject {
         uint64_t key = 0;
     };
     MadeShape backgroundShape, scrollShape, slicedShape;
+    // Static and edit text: the picture the draw list last made for it.
+    LaidOutText laidOutText;
 
     bool isClip() const { return sprite != nullptr; }
 

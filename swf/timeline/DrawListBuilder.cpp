@@ -10,6 +10,7 @@
 #include "swf/render/effects/NineSlice.h"
 #include "swf/timeline/ItemBounds.h"
 #include "swf/timeline/ShapeDrawing.h"
+#include "swf/text/StaticText.h"
 #include "swf/timeline/TextFieldState.h"
 
 namespace swf {
@@ -242,27 +243,74 @@ void DrawListBuilder::addContent(DisplayObject& object, const Matrix& matrix, co
         item.videoFrame = object.placement.ratio;
         item.videoSmoothing = object.videoSmoothing;
     } else if (auto* text = std::get_if<std::shared_ptr<const TextDefinition>>(&object.character)) {
-        if (*text) drawItem(DrawItem::Kind::Text).text = *text;
+        if (!*text) return;
+        DrawItem& item = drawItem(DrawItem::Kind::Text);
+        item.text = *text;
+        item.textPicture = staticTextPicture(object, *text);
     } else if (auto* edit = std::get_if<std::shared_ptr<const EditTextDefinition>>(&object.character)) {
         if (!*edit) return;
         DrawItem& item = drawItem(DrawItem::Kind::EditText);
-        const TextFieldState* field = object.textField.get();
-        item.editText = field ? field->definition : *edit;
-        item.editTextContent = field ? field->text() : (*edit)->initialText;
-        if (field) {
-            item.editTextStyled = field->styled;
-            item.editView = field->view;
-        }
-        if (variables_ && *variables_ && !item.editText->variableName.empty() && object.parent) {
-            if (auto value = (*variables_)(object.parent->handle, item.editText->variableName)) {
-                // A value the field does not hold yet is drawn in the field's own format.
-                if (*value != item.editTextContent) item.editTextStyled.reset();
-                item.editTextContent = std::move(*value);
-            }
-        }
+        item.editText = object.textField ? object.textField->definition : *edit;
+        item.textPicture = fieldPicture(object, *edit);
     }
     // Bitmaps placed directly and fonts draw nothing: bitmaps reach the screen
     // through shapes with bitmap fills.
+}
+
+std::shared_ptr<const TextPicture> DrawListBuilder::staticTextPicture(
+    DisplayObject& object, const std::shared_ptr<const TextDefinition>& text) {
+    LaidOutText::Key key;
+    key.movie = movie_;
+    key.staticText = text;
+    LaidOutText& laid = object.laidOutText;
+    if (laid.picture && laid.key == key) return laid.picture;
+    std::shared_ptr<const TextPicture> picture = shared_.find(key);
+    if (!picture) {
+        picture = layOutStaticText(*text, movie_, glyphs_.embedded);
+        shared_.store(key, picture);
+    }
+    laid = {std::move(key), std::move(picture)};
+    return laid.picture;
+}
+
+std::shared_ptr<const TextPicture> DrawListBuilder::fieldPicture(DisplayObject& object,
+                                                                 const std::shared_ptr<const EditTextDefinition>& edit) {
+    const TextFieldState* field = object.textField.get();
+    LaidOutText::Key key;
+    key.movie = movie_;
+    key.field = field ? field->definition : edit;
+    if (!key.field) return nullptr;
+    if (field) {
+        key.styled = field->styled;
+        if (field->view) key.view = *field->view;
+    } else {
+        key.content = edit->initialText;
+    }
+    if (variables_ && *variables_ && !key.field->variableName.empty() && object.parent) {
+        if (auto value = (*variables_)(object.parent->handle, key.field->variableName)) key.content = std::move(*value);
+    }
+    LaidOutText& laid = object.laidOutText;
+    if (laid.picture && laid.key == key) return laid.picture;
+    // A field nothing has changed shows what every other instance of it shows.
+    const bool shareable = !field;
+    if (shareable) {
+        if (auto picture = shared_.find(key)) {
+            laid = {std::move(key), std::move(picture)};
+            return laid.picture;
+        }
+    }
+
+    std::shared_ptr<const StyledText> shown = key.styled;
+    // A value the field does not hold yet is drawn in the field's own format.
+    if (key.content && (!field || *key.content != field->text()))
+        shown = std::make_shared<const StyledText>(styledContent(*key.field, *key.content));
+    else if (!shown)
+        shown = std::make_shared<const StyledText>(styledContent(*key.field, std::string()));
+    const std::optional<EditTextView> view = key.view;
+    laid = {std::move(key), nullptr};
+    laid.picture = layOutEditText(*laid.key.field, std::move(shown), movie_, glyphs_, view ? &*view : nullptr);
+    if (shareable) shared_.store(laid.key, laid.picture);
+    return laid.picture;
 }
 
 }  // namespace swf

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "swf/render/DrawList.h"
+#include "swf/text/EditText.h"
 #include "swf/timeline/DisplayObject.h"
 #include "swf/timeline/MovieInstance.h"
 
@@ -14,9 +15,12 @@ namespace swf {
 
 class DrawListBuilder {
 public:
-    // `variables` (may be null) gives edit text bound to a variable its value.
-    DrawListBuilder(std::vector<DrawItem>& out, const MovieInstance::VariableSource* variables)
-        : out_(out), variables_(variables) {}
+    // `variables` (may be null) gives edit text bound to a variable its value;
+    // text is laid out with glyphs from `glyphs`, and objects showing the same
+    // text share their pictures through `shared`.
+    DrawListBuilder(std::vector<DrawItem>& out, const MovieInstance::VariableSource* variables,
+                    TextGlyphCaches& glyphs, SharedTextPictures& shared)
+        : out_(out), variables_(variables), glyphs_(glyphs), shared_(shared) {}
 
     // Appends a level's root object and everything below it. Items name the
     // movie whose ids they use (loaded movies have dictionaries of their own).
@@ -56,9 +60,17 @@ private:
     std::shared_ptr<const ShapeDefinition> slicedShape(DisplayObject& object,
                                                        const std::shared_ptr<const ShapeDefinition>& shape);
     void push(DrawItem::Kind kind);
+    // The object's text laid out: the one made on an earlier frame while its
+    // text, formats, box and view stay the same.
+    std::shared_ptr<const TextPicture> staticTextPicture(DisplayObject& object,
+                                                         const std::shared_ptr<const TextDefinition>& text);
+    std::shared_ptr<const TextPicture> fieldPicture(DisplayObject& object,
+                                                    const std::shared_ptr<const EditTextDefinition>& edit);
 
     std::vector<DrawItem>& out_;
     const MovieInstance::VariableSource* variables_;
+    TextGlyphCaches& glyphs_;
+    SharedTextPictures& shared_;
     const Movie* movie_ = nullptr;  // of the timeline being added: ids, scaling grids
     // The clip whose scaling grid applies to its shapes while its children are added.
     struct Slicing {

@@ -448,7 +448,7 @@ void MovieInstance::buildDrawList(DrawList& out) {
     const Movie& m = *impl_->movie;
     out.background = m.hasBackgroundColor ? m.backgroundColor : Rgba{255, 255, 255, 255};
     out.items.clear();
-    DrawListBuilder builder(out.items, impl_->variableSource ? &impl_->variableSource : nullptr);
+    DrawListBuilder builder(out.items, impl_->variableSource ? &impl_->variableSource : nullptr, impl_->textGlyphs, impl_->sharedTextPictures);
     for (DisplayObject* level : impl_->levelRoots()) builder.addRoot(*level);
     impl_->dirty = false;
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "swf/text/EditText.h"
 #include "swf/timeline/DisplayObject.h"
 #include "swf/timeline/MovieInstance.h"
 
@@ -46,6 +47,9 @@ struct MovieInstance::Impl {
     bool focusRect = true;
     double soundBufTime = 5;
     VariableSource variableSource;
+    // Glyph outlines text fields and static text are laid out with.
+    TextGlyphCaches textGlyphs;
+    SharedTextPictures sharedTextPictures;
 
     explicit Impl(std::shared_ptr<const Movie> m);
     ~Impl();

@@ -55,7 +55,6 @@ protected:
         fill.matrix = {twipsPerTexel, 0, 0, twipsPerTexel, 200, 200};
         RenderHarness h(40, 40, q);
         h.ctx.bitmaps = cache_.get();
-        h.ctx.movie = movie_.get();
         return h.render({shapeItem(makeShape({fill}, {styledPath(rectEdges(200, 200, x1, y1), 0, 1)}),
                                    {}, cx)});
     }

@@ -32,12 +32,11 @@ struct Played {
     swf::RenderContext ctx;
     QImage image{kSide, kSide, QImage::Format_ARGB32_Premultiplied};
 
-    Played(const Bytes& file, swf::RendererKind kind = swf::RendererKind::Compound) : renderer(kind) {
+    explicit Played(const Bytes& file) {
         swf::LoadResult r = swf::loadMovie(file);
         EXPECT_TRUE(r.ok()) << r.detail;
         movie = r.movie;
         instance = std::make_unique<swf::MovieInstance>(movie);
-        ctx.movie = movie.get();
         ctx.stageToPixels = swf::Matrix::scale(1.0 / 20, 1.0 / 20);
         ctx.quality = swf::Quality::High;
     }
@@ -224,18 +223,16 @@ TEST(LayerMovie, MultiplyAndScreenFollowTheirEquations) {
         double (*op)(double, double);
     };
     const Case cases[] = {{"multiply", 3, +multiply}, {"screen", 4, +screen}};
-    for (swf::RendererKind kind : {swf::RendererKind::Compound, swf::RendererKind::Painter})
-        for (const Case& c : cases) {
-            Played p(movie({square(1, 0, 0, kSide, under), square(2, 20, 20, 20, over), place3(1, 1),
-                            place3(2, 2, {}, 0, c.blend), showFrame()}),
-                     kind);
-            const QImage& img = p.draw();
-            EXPECT_LE(channelError(img.pixel(30, 30), c.op(over.r, under.r), c.op(over.g, under.g),
-                                   c.op(over.b, under.b)),
-                      1)
-                << c.name << " back end " << int(kind);
-            EXPECT_LE(channelError(img.pixel(10, 10), under.r, under.g, under.b), 0) << c.name;
-        }
+    for (const Case& c : cases) {
+        Played p(movie({square(1, 0, 0, kSide, under), square(2, 20, 20, 20, over), place3(1, 1),
+                        place3(2, 2, {}, 0, c.blend), showFrame()}));
+        const QImage& img = p.draw();
+        EXPECT_LE(channelError(img.pixel(30, 30), c.op(over.r, under.r), c.op(over.g, under.g),
+                               c.op(over.b, under.b)),
+                  1)
+            << c.name;
+        EXPECT_LE(channelError(img.pixel(10, 10), under.r, under.g, under.b), 0) << c.name;
+    }
 }
 
 // A button record carries its own blend mode and filters (DefineButton2,
@@ -277,12 +274,10 @@ TEST(LayerMovie, AlphaAndEraseActOnTheEnclosingLayer) {
         const Bytes file = movie({square(1, 0, 0, kSide, {0, 0, 255, 255}), square(2, 20, 20, 20, {0, 0, 0, 128}),
                                   defineSprite(3, {place3(1, 1), place3(2, 2, {}, 0, c.blend), showFrame()}),
                                   place3(3, 1, {}, 0, 2), showFrame()});
-        for (swf::RendererKind kind : {swf::RendererKind::Compound, swf::RendererKind::Painter}) {
-            Played p(file, kind);
-            const QImage& img = p.draw();
-            EXPECT_LE(channelError(img.pixel(30, 30), c.inside.r, c.inside.g, c.inside.b), 2) << c.name;
-            EXPECT_LE(channelError(img.pixel(5, 5), c.outside.r, c.outside.g, c.outside.b), 0) << c.name;
-        }
+        Played p(file);
+        const QImage& img = p.draw();
+        EXPECT_LE(channelError(img.pixel(30, 30), c.inside.r, c.inside.g, c.inside.b), 2) << c.name;
+        EXPECT_LE(channelError(img.pixel(5, 5), c.outside.r, c.outside.g, c.outside.b), 0) << c.name;
         // Outside any layer there is nothing to act on: the child shows nothing.
         Played flat(movie({square(1, 0, 0, kSide, {0, 0, 255, 255}), square(2, 20, 20, 20, {0, 0, 0, 128}),
                            place3(1, 1), place3(2, 2, {}, 0, c.blend), showFrame()}));

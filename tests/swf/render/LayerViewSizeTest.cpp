@@ -39,7 +39,6 @@ Drawn draw(const Bytes& file, int w, int h, double scale, int at) {
     instance.buildDrawList(list);
     swf::Renderer renderer;
     swf::RenderContext ctx;
-    ctx.movie = loaded.movie.get();
     ctx.stageToPixels = swf::Matrix{scale / 20, 0, 0, scale / 20, double(at), double(at)};
     ctx.quality = swf::Quality::High;
     Drawn d{QImage(w, h, QImage::Format_ARGB32_Premultiplied), {}};

@@ -59,13 +59,7 @@ TEST(EditTextCaret, AClickLandsOnTheNearestStopOfItsLine) {
 class EditTextViewRender : public ::testing::Test {
 protected:
     const QImage& render(const std::string& text, EditTextView view) {
-        h_.ctx.movie = movie_.get();
-        DrawItem item;
-        item.kind = DrawItem::Kind::EditText;
-        item.editText = blockField();
-        item.editTextContent = text;
-        item.editView = std::make_shared<const EditTextView>(view);
-        return h_.render({item});
+        return h_.render({laidOutField(blockField(), text, movie_.get(), &view)});
     }
     std::shared_ptr<Movie> movie_ = movieWithFont();
     RenderHarness h_{120, 70};

@@ -6,19 +6,13 @@
 namespace swf::test {
 namespace {
 
-DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, std::string text, Matrix m = {}) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::EditText;
-    item.editText = std::move(def);
-    item.editTextContent = std::move(text);
-    item.matrix = m;
-    return item;
+DrawItem fieldItem(std::shared_ptr<const EditTextDefinition> def, const std::string& text, Matrix m = {}) {
+    return laidOutField(std::move(def), text, blockFontMovie(), nullptr, m);
 }
 
 class EditTextRender : public ::testing::Test {
 protected:
     const QImage& render(std::vector<DrawItem> items) {
-        h_.ctx.movie = movie_.get();
         return h_.render(items);
     }
     // Left edge (px) of the first painted column on row y, or -1.
@@ -27,7 +21,6 @@ protected:
             if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return x;
         return -1;
     }
-    std::shared_ptr<Movie> movie_ = movieWithFont();
     RenderHarness h_{120, 70};
 };
 
@@ -91,7 +84,6 @@ TEST_F(EditTextRender, BorderDrawsABlackFrameOnAWhiteBox) {
     DrawList list;
     list.background = kGreen;
     list.items = {fieldItem(f, "")};
-    h_.ctx.movie = movie_.get();
     h_.renderer.render(list, h_.ctx, h_.image);
     const QImage& img = h_.image;
     EXPECT_TRUE(colorNear(img, 5, 30, kBlack, 0));

@@ -26,12 +26,8 @@ std::shared_ptr<EditTextDefinition> justifiedField(int heightPx) {
     return f;
 }
 
-DrawItem justifiedField(std::shared_ptr<const EditTextDefinition> def, std::string text) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::EditText;
-    item.editText = std::move(def);
-    item.editTextContent = std::move(text);
-    return item;
+DrawItem justifiedField(std::shared_ptr<const EditTextDefinition> def, const std::string& text) {
+    return laidOutField(std::move(def), text, blockFontMovie());
 }
 
 // First and last painted columns of row y, or -1.
@@ -51,7 +47,6 @@ TEST(Justify, WrappedLinesFillTheWidthButParagraphEndsStayLeft) {
     // (row 12 crosses the first). "A A A " fills 85 of 96 px, so a justified
     // line's spaces grow by 5.5 px and its last 'A' advances up to x 98: its
     // ink spans 73..93. A paragraph's last line ("A A") keeps its ink at 2..52.
-    auto movie = movieWithFont();
     struct Case {
         bool html;
         std::string text;
@@ -67,7 +62,6 @@ TEST(Justify, WrappedLinesFillTheWidthButParagraphEndsStayLeft) {
         auto f = justifiedField(140);
         f->html = c.html;
         RenderHarness h(120, 150);
-        h.ctx.movie = movie.get();
         const QImage& img = h.render({justifiedField(f, c.text)});
         if (std::getenv("SAVE_RENDERS")) img.save("/tmp/justify_blocks.png");
         for (size_t line = 0; line < c.lastColumn.size(); ++line) {
@@ -82,9 +76,7 @@ TEST(Justify, WrappedLinesFillTheWidthButParagraphEndsStayLeft) {
 TEST(Justify, InnerSpacesWidenEvenly) {
     // "A A A " then "A": the two gaps of the first line share its 11 px of
     // room, so the middle 'A' moves from x 30 to 35.5 px (plus the 2 px gutter).
-    auto movie = movieWithFont();
     RenderHarness h(120, 80);
-    h.ctx.movie = movie.get();
     const QImage& img = h.render({justifiedField(justifiedField(60), "A A A A")});
     EXPECT_TRUE(colorNear(img, 37, 12, {128, 128, 128, 255}, 3));  // half-covered left edge
     EXPECT_TRUE(colorNear(img, 38, 12, kBlack, 0));

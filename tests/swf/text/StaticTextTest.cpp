@@ -30,10 +30,7 @@ DrawItem textItem(std::vector<GlyphEntry> glyphs, Rgba color, Matrix textMatrix 
 
 class StaticTextRender : public ::testing::Test {
 protected:
-    const QImage& render(const DrawItem& item) {
-        h_.ctx.movie = movie_.get();
-        return h_.render({item});
-    }
+    const QImage& render(const DrawItem& item) { return h_.render({laidOutStaticText(item, movie_.get())}); }
     std::shared_ptr<Movie> movie_ = movieWithFont();
     RenderHarness h_{80, 40};
 };
@@ -72,8 +69,7 @@ TEST_F(StaticTextRender, MissingFontOrGlyphDrawsNothing) {
 }
 
 TEST_F(StaticTextRender, TextCanBeAMask) {
-    h_.ctx.movie = movie_.get();
-    const QImage& img = h_.render({marker(DrawItem::Kind::BeginMask), textItem({{1, 0}}, kRed),
+    const QImage& img = h_.render({marker(DrawItem::Kind::BeginMask), laidOutStaticText(textItem({{1, 0}}, kRed), movie_.get()),
                                    marker(DrawItem::Kind::EndMaskShapes),
                                    shapeItem(makeShape({solidFill(kBlue)},
                                                        {styledPath(rectEdges(0, 0, 1600, 800), 0, 1)})),

@@ -6,6 +6,8 @@
 
 #include "../render/RenderFixtures.h"
 #include "swf/core/Movie.h"
+#include "swf/text/EditText.h"
+#include "swf/text/StaticText.h"
 
 namespace swf::test {
 
@@ -39,6 +41,34 @@ inline std::shared_ptr<Movie> movieWithFont() {
     auto movie = std::make_shared<Movie>();
     movie->dictionary[kFontId] = std::shared_ptr<const FontDefinition>(blockFont());
     return movie;
+}
+
+// One movie holding the block font for items laid out outside a fixture.
+inline const Movie* blockFontMovie() {
+    static const std::shared_ptr<Movie> movie = movieWithFont();
+    return movie.get();
+}
+
+// An edit text item showing `content` (markup when the field is HTML), laid
+// out as the draw list lays it out.
+inline DrawItem laidOutField(std::shared_ptr<const EditTextDefinition> def, const std::string& content,
+                             const Movie* movie, const EditTextView* view = nullptr, Matrix m = {}) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::EditText;
+    item.editText = std::move(def);
+    item.matrix = m;
+    TextGlyphCaches glyphs;
+    item.textPicture = layOutEditText(*item.editText,
+                                      std::make_shared<const StyledText>(styledContent(*item.editText, content)),
+                                      movie, glyphs, view);
+    return item;
+}
+
+// A static text item with its picture made from `movie`'s fonts.
+inline DrawItem laidOutStaticText(DrawItem item, const Movie* movie) {
+    GlyphPathCache glyphs;
+    if (item.text) item.textPicture = layOutStaticText(*item.text, movie, glyphs);
+    return item;
 }
 
 // A 100 x 60 px field at the origin, 20 px red text in the block font: each 'A'

@@ -19,7 +19,7 @@ TEST(TextField, CreatedFieldShowsItsTextAtItsPosition) {
     ASSERT_EQ(list.items.size(), 1u);
     const DrawItem& item = list.items[0];
     EXPECT_EQ(item.kind, DrawItem::Kind::EditText);
-    EXPECT_EQ(item.editTextContent, "Hello");
+    EXPECT_EQ(shownText(item), "Hello");
     EXPECT_EQ(item.matrix, Matrix::translate(200, 400));
     EXPECT_EQ(item.editText->bounds, (Rect{0, 2000, 0, 600}));
     EXPECT_EQ(std::get<double>(*instance.property(field, Property::Width)), 100);
@@ -45,9 +45,9 @@ TEST(TextField, FormatsAndFlagsMakeNewValuesEachTime) {
     EXPECT_TRUE(state.definition->border && state.definition->wordWrap && state.definition->multiline);
     // The draw item carries the styled text: bold on "a", centring on the whole first paragraph.
     const DrawItem item = drawList(instance).items.at(0);
-    EXPECT_EQ(item.editTextContent, "a<b\nc");
-    ASSERT_TRUE(item.editTextStyled);
-    const auto& runs = item.editTextStyled->runs();
+    EXPECT_EQ(shownText(item), "a<b\nc");
+    ASSERT_TRUE(item.textPicture && item.textPicture->source);
+    const auto& runs = item.textPicture->source->runs();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].length, 1u);
     EXPECT_TRUE(runs[0].format.bold);
@@ -93,6 +93,59 @@ TEST(TextField, EditsKeepTheFormatAroundThePlace) {
     }
 }
 
+TEST(TextField, PictureIsLaidOutAgainOnlyWhenTextFormatBoxOrViewChange) {
+    MovieInstance instance(MovieBuilder().build());
+    const ObjectHandle handle = instance.createTextField(instance.root(), "t", 1, 0, 0, 50, 20);
+    TextFieldState& field = *instance.textField(handle);
+    field.setText(u"abc");
+    auto picture = [&] { return drawList(instance).items.at(0).textPicture; };
+    std::shared_ptr<const TextPicture> last = picture();
+    ASSERT_TRUE(last);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool newPicture;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"moved", [&] { instance.setProperty(handle, Property::X, 30.0); }, false},
+        {"text", [&] { field.setText(u"abd"); }, true},
+        {"format", [&] { PartialTextFormat f; f.bold = true; field.applyFormat(0, 1, f); }, true},
+        {"box", [&] { field.edit([](EditTextDefinition& d) { d.bounds.xMax += 20; }); }, true},
+        {"caret", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 0, 1, 0, 0}); }, true},
+        {"same view again", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 0, 1, 0, 0}); }, false},
+        {"selection", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 0, 1, 0, 2}); }, true},
+        {"scroll", [&] { field.view = std::make_shared<const EditTextView>(EditTextView{0, 1, 1, 0, 2}); }, true},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        const std::shared_ptr<const TextPicture> now = picture();
+        ASSERT_TRUE(now) << c.change;
+        EXPECT_EQ(now != last, c.newPicture) << c.change;
+        EXPECT_EQ(now->stamp != last->stamp, c.newPicture) << c.change;
+        last = now;
+    }
+}
+
+TEST(TextField, InstancesShowingTheSameTextShareOnePicture) {
+    auto movie = MovieBuilder().text(1).editText(2, "same").frames({frame({place(1, 1), place(2, 1), place(3, 2),
+                                                                            place(4, 2)})})
+                     .build();
+    MovieInstance instance(movie);
+    const DrawList list = drawList(instance);
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.items[0].textPicture, list.items[1].textPicture);
+    EXPECT_EQ(list.items[2].textPicture, list.items[3].textPicture);
+    // A field a script changes lays out its own; its twin keeps the shared one.
+    const ObjectHandle third = instance.children(instance.root()).at(2);
+    instance.textField(third)->setText(u"other");
+    const DrawList after = drawList(instance);
+    EXPECT_NE(after.items[2].textPicture, after.items[3].textPicture);
+    EXPECT_EQ(after.items[3].textPicture, list.items[3].textPicture);
+    EXPECT_EQ(shownText(after.items[2]), "other");
+    EXPECT_EQ(shownText(after.items[3]), "same");
+}
+
 TEST(TextField, VariableBoundFieldShowsTheScriptValue) {
     auto built = std::const_pointer_cast<Movie>(MovieBuilder().editText(5, "initial").frames({frame({place(1, 5)})}).build());
     auto def = std::make_shared<EditTextDefinition>(*built->get<EditTextDefinition>(5));
@@ -108,6 +161,12 @@ TEST(TextField, VariableBoundFieldShowsTheScriptValue) {
     });
     EXPECT_EQ(draw(instance), std::vector<std::string>{"E5:42"});
     EXPECT_EQ(asked, instance.root());
+    // The same value shows the same picture; a new one lays the field out again.
+    const auto before = drawList(instance).items.at(0).textPicture;
+    EXPECT_EQ(drawList(instance).items.at(0).textPicture, before);
+    instance.setVariableSource([](ObjectHandle, const std::string&) -> std::optional<std::string> { return "43"; });
+    EXPECT_NE(drawList(instance).items.at(0).textPicture, before);
+    EXPECT_EQ(draw(instance), std::vector<std::string>{"E5:43"});
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "swf/core/Movie.h"
+#include <QString>
+
 #include "swf/render/DrawList.h"
+#include "swf/text/StyledText.h"
+#include "swf/text/TextPicture.h"
 #include "swf/timeline/MovieInstance.h"
 
 namespace timelinetest {
@@ -131,6 +135,13 @@ private:
     std::shared_ptr<Movie> movie_;
 };
 
+// The text an edit text item shows (UTF-8), as its picture was laid out from.
+inline std::string shownText(const DrawItem& item) {
+    if (!item.textPicture || !item.textPicture->source) return {};
+    const std::u16string& t = item.textPicture->source->text();
+    return QString::fromUtf16(t.data(), qsizetype(t.size())).toStdString();
+}
+
 // One word per item: "S<id>" shape, "T<id>" text, "E<id>:<content>" edit
 // text, "V<id>" video, "[" begin mask, "|" end of mask shapes, "]" pop mask.
 // text, "[" begin mask, "|" end of mask shapes, "]" pop mask, "<" ">" a layer.
@@ -141,7 +152,7 @@ inline std::vector<std::string> describe(const DrawList& list) {
         case DrawItem::Kind::Shape: words.push_back("S" + std::to_string(item.shape->id)); break;
         case DrawItem::Kind::Text: words.push_back("T" + std::to_string(item.text->id)); break;
         case DrawItem::Kind::EditText:
-            words.push_back("E" + std::to_string(item.editText->id) + ":" + item.editTextContent);
+            words.push_back("E" + std::to_string(item.editText->id) + ":" + shownText(item));
             break;
         case DrawItem::Kind::BeginMask: words.push_back("["); break;
         case DrawItem::Kind::EndMaskShapes: words.push_back("|"); break;
@@ -174,7 +185,7 @@ inline bool sameItems(const DrawList& a, const DrawList& b) {
         const DrawItem& y = b.items[i];
         if (x.kind != y.kind || !(x.matrix == y.matrix) || !(x.colorTransform == y.colorTransform) ||
             x.shape != y.shape || x.text != y.text || x.editText != y.editText ||
-            x.editTextContent != y.editTextContent)
+            shownText(x) != shownText(y))
             return false;
     }
     return true;
