@@ -23,8 +23,8 @@ bool Heap::adopt(Cell* cell, size_t bytes) {
     cell->next_ = cellsHead_;
     cellsHead_ = cell;
     ++cells_;
-    cell->size_ = bytes + cell->extraBytes();
-    bytes_ += cell->size_;
+    cell->size_ = bytes;
+    bytes_ += bytes + cell->extraBytes();
     return cells_ <= limits_.maxCells && bytes_ <= limits_.maxBytes;
 }
 
@@ -38,7 +38,7 @@ void Heap::collect(const std::function<void(Tracer&)>& markRoots) {
         if (c->marked_) {
             c->marked_ = false;
             ++cells;
-            bytes += c->size_;
+            bytes += c->size_ + c->extraBytes();
             link = &c->next_;
         } else {
             *link = c->next_;

@@ -24,14 +24,15 @@ public:
     virtual ~Cell() = default;
     // Marks the cells this one holds.
     virtual void trace(Tracer&) const {}
-    // Bytes the cell owns beyond its own object, for the heap's byte count.
+    // Bytes the cell owns beyond its own object, for the heap's byte count
+    // (asked again at each collection: growth in between is charged with grew()).
     virtual size_t extraBytes() const { return 0; }
 
 private:
     friend class Heap;
     friend class Tracer;
     Cell* next_ = nullptr;
-    size_t size_ = 0;  // bytes counted for it when adopted
+    size_t size_ = 0;  // the cell's own size, given when adopted
     bool marked_ = false;
 };
 
@@ -80,6 +81,12 @@ public:
     // to be freed with the heap) when a hard limit is passed: the caller stops
     // the script.
     bool adopt(Cell* cell, size_t bytes);
+    // Charges bytes a cell took on since (a property, array elements); false
+    // past the hard limit.
+    bool grew(size_t bytes) {
+        bytes_ += bytes;
+        return bytes_ <= limits_.maxBytes;
+    }
 
     // A collection is due once the heap has about doubled since the last one,
     // or well before a hard limit.

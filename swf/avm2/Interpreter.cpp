@@ -333,7 +333,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 const uint32_t pairs = ins.operands[0];
                 ScriptObject* o = newObject();
                 Value* first = &s[f->sp - 2 * pairs];
-                for (uint32_t i = 0; i < pairs; ++i) o->set(toString(first[2 * i]), first[2 * i + 1]);
+                for (uint32_t i = 0; i < pairs; ++i) setOwn(o, toString(first[2 * i]), first[2 * i + 1]);
                 f->sp -= 2 * pairs;
                 push(Value::fromObject(o));
                 break;
@@ -342,6 +342,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 const uint32_t count = ins.operands[0];
                 ArrayObject* a = newArray();
                 a->elements.assign(&s[f->sp - count], &s[f->sp]);
+                charge(count * sizeof(Value));
                 f->sp -= count;
                 push(Value::fromObject(a));
                 break;

@@ -4,6 +4,7 @@
 #include "swf/avm2/Machine.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,14 +59,28 @@ NativeFunction* Machine::newNative(std::string name, NativeCode code) {
 Value Machine::newError(const std::string& className, const std::string& message) {
     auto* e = new ScriptObject(ObjectKind::Error);
     if (!heap_.adopt(e, sizeof(ScriptObject))) abort("script heap limit reached");
-    e->set("name", newString(className));
-    e->set("message", newString(message));
+    setOwn(e, "name", newString(className));
+    setOwn(e, "message", newString(message));
     return Value::fromObject(e);
 }
 
 void Machine::throwValue(const Value& v) {
     pendingThrow_ = v;
     throwing_ = true;
+}
+
+void Machine::charge(size_t bytes) {
+    if (!heap_.grew(bytes)) abort("script heap limit reached");
+}
+
+void Machine::setOwn(ScriptObject* o, const std::string& name, const Value& v) {
+    if (o->set(name, v)) charge(name.size() + 64);
+}
+
+bool Machine::stringFits(size_t bytes) {
+    if (bytes <= limits_.maxStringBytes) return true;
+    abort("script stopped: a string longer than " + std::to_string(limits_.maxStringBytes) + " bytes");
+    return false;
 }
 
 void Machine::abort(std::string message) {
@@ -337,6 +352,7 @@ bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const V
         ArrayObject* rest = newArray();
         const uint32_t from = info.has(MethodFlags::NeedRest) ? std::min(params, argc) : 0;
         rest->elements.assign(args + from, args + argc);
+        charge(rest->elements.size() * sizeof(Value));
         locals[1 + params] = Value::fromObject(rest);
     }
     frames_.push_back(f);
@@ -439,6 +455,7 @@ bool Machine::setProperty(const Value& object, const std::string& name, const Va
                 throwError("RangeError", "Error #1005: Array index is not a positive integer or is too large.");
                 return false;
             }
+            if (newLength > a->elements.size()) charge((newLength - a->elements.size()) * sizeof(Value));
             if (index == -2) a->elements.resize(newLength);
             else {
                 if (size_t(index) >= a->elements.size()) a->elements.resize(size_t(index) + 1);
@@ -447,7 +464,7 @@ bool Machine::setProperty(const Value& object, const std::string& name, const Va
             return true;
         }
     }
-    o->set(name, value);
+    setOwn(o, name, value);
     return true;
 }
 
@@ -526,13 +543,19 @@ std::string Machine::toString(const Value& v) {
     ScriptObject* o = v.object;
     switch (o->kind()) {
         case ObjectKind::Array: {
+            // An array inside itself prints as empty there, as does one nested too deep.
+            constexpr size_t kMaxNesting = 64;
+            if (joining_.size() >= kMaxNesting || std::find(joining_.begin(), joining_.end(), o) != joining_.end())
+                return "";
+            joining_.push_back(o);
             auto* a = static_cast<ArrayObject*>(o);
             std::string out;
-            for (size_t i = 0; i < a->elements.size(); ++i) {
+            for (size_t i = 0; i < a->elements.size() && !aborted_; ++i) {
                 if (i) out += ',';
                 if (!a->elements[i].isNullish()) out += toString(a->elements[i]);
-                if (out.size() > (64u << 20)) break;  // a nested or huge array must not grow without bound
+                if (!stringFits(out.size())) break;
             }
+            joining_.pop_back();
             return out;
         }
         case ObjectKind::Error: {
@@ -567,7 +590,9 @@ Value Machine::add(const Value& a, const Value& b) {
     const Value pa = toPrimitive(a), pb = toPrimitive(b);
     if (pa.isString() || pb.isString()) {
         std::string s = toString(pa);
-        s += toString(pb);
+        const std::string right = toString(pb);
+        if (!stringFits(s.size() + right.size())) return Value();
+        s += right;
         return newString(std::move(s));
     }
     return Value::fromNumberNarrowed(primitiveToNumber(pa) + primitiveToNumber(pb));

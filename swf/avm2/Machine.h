@@ -32,6 +32,7 @@ struct MachineLimits {
     std::chrono::milliseconds maxTime{15000};  // per run from the host
     uint32_t maxCallDepth = 256;
     size_t maxValueArea = 1u << 20;  // locals, scopes and operand stacks of all frames, in values
+    size_t maxStringBytes = 32u << 20;
     HeapLimits heap;
 };
 
@@ -116,6 +117,12 @@ private:
     CallOutcome construct(const Value& callee, const Value* args, uint32_t argc, Value& nativeResult);
     Flow unwind(size_t entryDepth);
     void abort(std::string message);
+    // Charges growth of a cell to the heap; past the limit the script stops.
+    void charge(size_t bytes);
+    // Sets a dynamic property, charging a new one.
+    void setOwn(ScriptObject* o, const std::string& name, const Value& v);
+    // Whether a string of `bytes` may be made; if not the script stops.
+    bool stringFits(size_t bytes);
     bool checkBudget();  // the instruction budget and the clock
     void collectIfDue();
     void markRoots(Tracer& t) const;
@@ -156,6 +163,7 @@ private:
     size_t areaTop_ = 0;
     std::vector<Frame> frames_;
     std::vector<Value> tempRoots_;
+    std::vector<const ScriptObject*> joining_;  // arrays being turned into text (cycles print empty)
     Value pendingThrow_;
     bool throwing_ = false;
     bool aborted_ = false;

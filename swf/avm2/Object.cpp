@@ -16,11 +16,11 @@ const Value* ScriptObject::find(const std::string& name) const {
     return it == properties_.end() ? nullptr : &it->second.value;
 }
 
-void ScriptObject::set(const std::string& name, const Value& value) {
+bool ScriptObject::set(const std::string& name, const Value& value) {
     for (Slot& s : slots_)
         if (!s.name.empty() && s.name == name) {
             s.value = value;
-            return;
+            return false;
         }
     auto [it, added] = properties_.try_emplace(name, Entry{value, order_.size()});
     if (added) {
@@ -29,6 +29,7 @@ void ScriptObject::set(const std::string& name, const Value& value) {
     } else {
         it->second.value = value;
     }
+    return added;
 }
 
 bool ScriptObject::remove(const std::string& name) {

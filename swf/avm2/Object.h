@@ -31,7 +31,8 @@ public:
 
     // Own properties: fixed slots (from traits) first, then dynamic ones.
     const Value* find(const std::string& name) const;
-    void set(const std::string& name, const Value& value);
+    // Returns whether the property is new (the caller charges its bytes).
+    bool set(const std::string& name, const Value& value);
     bool remove(const std::string& name);
 
     // Slots, numbered from 1 as traits number them. A trait with slot id 0

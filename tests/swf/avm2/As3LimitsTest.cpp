@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "swf/avm2/Opcodes.h"
 #include "tests/swf/avm2/As3RunSupport.h"
 
@@ -129,4 +131,60 @@ TEST(As3Limits, AMethodThatFailsVerificationThrowsWhenFirstCalled) {
     ASSERT_EQ(run.traces.size(), 2u);
     EXPECT_EQ(run.traces[0], "before");
     EXPECT_NE(run.traces[1].find("VerifyError: pop pops more than the stack holds"), std::string::npos) << run.traces[1];
+}
+
+TEST(As3Limits, HostileGrowthStopsCleanly) {
+    struct Case {
+        const char* name;
+        std::function<void(AbcAssembler&, AbcCode&)> code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a string doubled without end",
+         [](AbcAssembler&, AbcCode& c) {
+             c.pushString("x").setLocal(1).label("top").getLocal(1).getLocal(1).op(op::Add).setLocal(1);
+             c.branch(op::Jump, "top");
+         },
+         "a string longer than 1048576 bytes"},
+        {"an array lengthened without end",
+         [](AbcAssembler&, AbcCode& c) {
+             c.op(op::NewArray).u30(0).setLocal(1).label("top");
+             c.getLocal(1).getLocal(1).getProperty("length").pushInt(100000).op(op::Add).setProperty("length");
+             c.branch(op::Jump, "top");
+         },
+         "heap limit"},
+        {"an object given properties without end",
+         [](AbcAssembler& a, AbcCode& c) {
+             const uint32_t byName = a.multinameL(a.nsSet({a.packageNs()}));
+             c.op(op::NewObject).u30(0).setLocal(1).pushByte(0).setLocal(2).label("top");
+             c.getLocal(1).pushString("p").getLocal(2).op(op::Add).pushTrue().op(op::SetProperty).u30(byName);
+             c.op(op::IncLocalI).u30(2).branch(op::Jump, "top");
+         },
+         "heap limit"},
+    };
+    for (const Case& c : cases) {
+        MachineLimits limits = as3test::quickLimits();
+        limits.maxStringBytes = 1u << 20;
+        limits.heap.maxBytes = 8u << 20;
+        AbcAssembler a;
+        as3test::As3Run run(limits);
+        AbcAssembler* assembler = &a;
+        const RunResult r = run.runCode(a, [&](AbcCode& code) { c.code(*assembler, code); });
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+    }
+}
+
+TEST(As3Limits, AnArrayInsideItselfPrintsEmptyThere) {
+    AbcAssembler a;
+    as3test::As3Run run;
+    const uint32_t byName = a.multinameL(a.nsSet({a.packageNs()}));
+    // a = [null, 5]; a[0] = a; trace(a) prints ",5" as JavaScript does.
+    const RunResult r = run.runCode(a, [&](AbcCode& c) {
+        c.pushNull().pushByte(5).op(op::NewArray).u30(2).setLocal(1);
+        c.getLocal(1).pushByte(0).getLocal(1).op(op::SetProperty).u30(byName);
+        c.getLocal(1).trace().returnVoid();
+    });
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(run.traces, std::vector<std::string>{",5"});
 }
