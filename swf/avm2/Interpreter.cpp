@@ -443,18 +443,11 @@ RunResult Machine::runFrom(size_t entryDepth) {
             }
             case op::In: {
                 const Value object = pop();
-                const std::string name = toString(top());
-                bool has = false;
-                if (object.isObject()) {
-                    has = object.object->find(name) != nullptr;
-                    if (!has && object.object->kind() == ObjectKind::Array) {
-                        Value v;
-                        auto* a = static_cast<ArrayObject*>(object.object);
-                        has = name == "length" || (getProperty(object, name, v) && !std::isnan(stringToNumber(name)) &&
-                                                   stringToNumber(name) < double(a->elements.size()));
-                    }
+                if (!object.isObject()) {
+                    throwError("TypeError", "Error #1016: the right side of in must be an object.");
+                    break;
                 }
-                top() = Value::fromBool(has);
+                top() = Value::fromBool(hasProperty(object.object, toString(top())));
                 break;
             }
 

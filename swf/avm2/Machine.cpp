@@ -148,7 +148,9 @@ bool Machine::checkBudget() {
         return false;
     }
     if (std::chrono::steady_clock::now() > deadline_) {
-        abort("script stopped: ran longer than " + std::to_string(limits_.maxTime.count() / 1000) + " seconds");
+        const auto ms = limits_.maxTime.count();
+        abort("script stopped: ran longer than " +
+              (ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " milliseconds"));
         return false;
     }
     return true;
@@ -489,13 +491,16 @@ bool Machine::deleteProperty(const Value& object, const std::string& name, bool&
     return true;
 }
 
+bool Machine::hasProperty(const ScriptObject* object, const std::string& name) const {
+    if (object->find(name)) return true;
+    if (object->kind() != ObjectKind::Array) return false;
+    const int64_t index = arrayIndex(name);
+    return name == "length" || (index >= 0 && size_t(index) < static_cast<const ArrayObject*>(object)->elements.size());
+}
+
 Value Machine::findProperty(const Frame& frame, const std::string& name, bool strict, bool& found) {
     found = true;
-    auto holds = [&](const Value& scope) {
-        if (!scope.isObject()) return false;
-        if (scope.object->find(name)) return true;
-        return scope.object->kind() == ObjectKind::Array && (name == "length" || arrayIndex(name) >= 0);
-    };
+    auto holds = [&](const Value& scope) { return scope.isObject() && hasProperty(scope.object, name); };
     for (size_t i = frame.scopeDepth; i-- > 0;)
         if (holds(area_[frame.scopeBase + i])) return area_[frame.scopeBase + i];
     const std::vector<Value>& outer = frame.function->scope;

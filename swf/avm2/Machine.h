@@ -135,6 +135,7 @@ private:
     bool getProperty(const Value& object, const std::string& name, Value& out);
     bool setProperty(const Value& object, const std::string& name, const Value& value);
     bool deleteProperty(const Value& object, const std::string& name, bool& deleted);
+    bool hasProperty(const ScriptObject* object, const std::string& name) const;
     Value findProperty(const Frame& frame, const std::string& name, bool strict, bool& found);
 
     Value add(const Value& a, const Value& b);

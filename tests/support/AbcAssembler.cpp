@@ -82,6 +82,7 @@ AbcCode& AbcCode::branch(uint8_t opcode, const std::string& target) {
 }
 
 AbcCode& AbcCode::lookupSwitch(const std::string& defaultTarget, const std::vector<std::string>& cases) {
+    if (cases.empty()) throw std::invalid_argument("lookupswitch needs at least one case");
     const size_t base = code_.size();  // counts from the instruction itself
     code_.u8(0x1B);
     fixups_.push_back({code_.size(), base, defaultTarget});

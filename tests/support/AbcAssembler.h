@@ -53,6 +53,7 @@ public:
     AbcCode& label(const std::string& name);
     // A branch instruction (jump, iftrue, ifeq...) to a label.
     AbcCode& branch(uint8_t opcode, const std::string& target);
+    // At least one case: the code counts them less one.
     AbcCode& lookupSwitch(const std::string& defaultTarget, const std::vector<std::string>& cases);
 
     // Shorthands; the pool entries they need are interned.

@@ -263,3 +263,54 @@ TEST(As3Flow, ExceptionsAreCaughtByMatchingHandlers) {
         EXPECT_EQ(run.traces, c.traces) << c.name;
     }
 }
+
+TEST(As3Flow, ScopesSlotsAndLocals) {
+    runFlowCases({
+        {"a slot number the global object lacks", [](AbcAssembler&, AbcCode& c) {
+             c.op(op::GetGlobalSlot).u30(7).returnValue();
+         }, {}, "ReferenceError: Error #1069"},
+        {"getglobalscope is the global object", [](AbcAssembler&, AbcCode& c) {
+             c.op(op::GetGlobalScope).pushByte(3).setProperty("g");
+             c.getLex("g").trace().returnVoid();
+         }, {"3"}},
+        {"a with scope is searched first, then left", [](AbcAssembler& a, AbcCode& c) {
+             c.op(op::GetGlobalScope).pushString("global").setProperty("w");
+             c.pushString("w").pushString("inside").op(op::NewObject).u30(1).op(op::PushWith);
+             c.getLex("w").trace().op(op::PopScope).getLex("w").trace();
+             // findproperty of an unknown name gives the global object; findpropstrict throws.
+             c.op(op::FindProperty).u30(a.publicName("nowhere")).op(op::GetGlobalScope).op(op::StrictEquals).trace();
+             c.returnVoid();
+         }, {"inside", "global", "true"}},
+        {"locals: kill, inclocal and declocal", [](AbcAssembler&, AbcCode& c) {
+             c.pushDouble(1.5).setLocal(4).op(op::IncLocal).u30(4).getLocal(4).trace();
+             c.op(op::DecLocal).u30(4).op(op::DecLocal).u30(4).getLocal(4).trace();
+             c.pushByte(0).setLocal(5).op(op::DecLocalI).u30(5).getLocal(5).trace();
+             c.op(op::Kill).u30(5).getLocal(5).trace();
+             c.pushByte(1).pushByte(2).swap().op(op::Subtract).dup().op(op::Multiply).trace().returnVoid();
+         }, {"2.5", "0.5", "-1", "undefined", "1"}},
+        {"convert_o of null", [](AbcAssembler&, AbcCode& c) { c.pushNull().op(op::ConvertO).returnValue(); },
+         {}, "TypeError: Error #1009"},
+        {"coerce_o turns undefined into null", [](AbcAssembler&, AbcCode& c) {
+             c.pushUndefined().op(op::CoerceO).pushNull().op(op::StrictEquals).trace().returnVoid();
+         }, {"true"}},
+        {"iffalse and ifstrictne", [](AbcAssembler&, AbcCode& c) {
+             c.pushString("").branch(op::IfFalse, "a").pushString("no").trace();
+             c.label("a").pushByte(1).pushString("1").branch(op::IfStrictNe, "b").pushString("no").trace();
+             c.label("b").pushString("yes").trace().returnVoid();
+         }, {"yes"}},
+        {"constructprop and callproplex", [](AbcAssembler& a, AbcCode& c) {
+             const uint32_t ctor = a.method({}, [](AbcCode& m) { m.getLocal0().pushString("made").setProperty("tag").returnVoid(); });
+             const uint32_t self = a.method({}, [](AbcCode& m) { m.getLocal0().op(op::TypeOf).returnValue(); });
+             c.op(op::GetGlobalScope).op(op::NewFunction).u30(ctor).setProperty("Maker");
+             c.op(op::GetGlobalScope).op(op::NewFunction).u30(self).setProperty("who");
+             c.findPropStrict("Maker").op(op::ConstructProp).u30(a.publicName("Maker")).u30(0).getProperty("tag").trace();
+             // callproplex calls with a null receiver.
+             c.findPropStrict("who").op(op::CallPropLex).u30(a.publicName("who")).u30(0).trace().returnVoid();
+         }, {"made", "object"}},
+        {"hasnext counts positions", [](AbcAssembler&, AbcCode& c) {
+             c.pushByte(7).pushByte(8).op(op::NewArray).u30(2).setLocal(1);
+             c.getLocal(1).pushByte(0).op(op::HasNext).trace();
+             c.getLocal(1).pushByte(2).op(op::HasNext).trace().returnVoid();
+         }, {"1", "0"}},
+    });
+}
