@@ -130,7 +130,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
             case op::PushInt: push(Value::fromInt(file->pool.ints[ins.operands[0]])); break;
             case op::PushUInt: push(Value::fromUInt(file->pool.uints[ins.operands[0]])); break;
             case op::PushDouble: push(Value::fromNumber(file->pool.doubles[ins.operands[0]])); break;
-            case op::PushString: push(newString(file->pool.strings[ins.operands[0]])); break;
+            case op::PushString: push(poolString(*f->method->tables, ins.operands[0])); break;
             case op::PushTrue: push(Value::fromBool(true)); break;
             case op::PushFalse: push(Value::fromBool(false)); break;
             case op::PushNull: push(Value::null()); break;
@@ -363,7 +363,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
                     if (t.kind == TraitKind::Slot || t.kind == TraitKind::Const) {
                         const std::string& name = file->string(file->pool.multinames[t.name].name);
                         const uint32_t id = t.slotId <= body.traits.size() ? t.slotId : 0;
-                        activation->defineSlot(name, id, t.hasValue ? constantValue(*file, t.value) : Value());
+                        activation->defineSlot(name, id, t.hasValue ? constantValue(*f->method->tables, t.value) : Value());
                     }
                 push(Value::fromObject(activation));
                 break;

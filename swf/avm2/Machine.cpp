@@ -127,6 +127,8 @@ void Machine::markRoots(Tracer& t) const {
         t.mark(f.constructed);
     }
     for (const Value& v : tempRoots_) t.mark(v);
+    for (const auto& tables : fileTables_)
+        for (const StringCell* s : tables->strings) t.mark(s);
     t.mark(pendingThrow_);
 }
 
@@ -158,20 +160,27 @@ bool Machine::checkBudget() {
 
 // ---------------------------------------------------------------- methods
 
+Machine::FileTables& Machine::tablesFor(const std::shared_ptr<const AbcFile>& file) {
+    for (const auto& t : fileTables_)
+        if (t->file == file) return *t;
+    auto t = std::make_unique<FileTables>();
+    t->file = file;
+    t->methods.resize(file->methods.size());
+    t->strings.resize(file->pool.strings.size(), nullptr);
+    fileTables_.push_back(std::move(t));
+    return *fileTables_.back();
+}
+
 const Machine::Method* Machine::methodFor(const std::shared_ptr<const AbcFile>& file, uint32_t index) {
-    std::vector<Method*>* table = nullptr;
-    for (auto& [f, t] : methodTables_)
-        if (f == file.get()) table = &t;
-    if (!table) {
-        methodTables_.emplace_back(file.get(), std::vector<Method*>(file->methods.size(), nullptr));
-        table = &methodTables_.back().second;
-    }
-    if (index >= table->size()) return nullptr;
-    if (!(*table)[index]) {
+    FileTables& tables = tablesFor(file);
+    if (index >= tables.methods.size()) return nullptr;
+    std::unique_ptr<Method>& slot = tables.methods[index];
+    if (!slot) {
         // Verified on first use: a method never called costs nothing, and
         // its VerifyError is raised when it is first called.
         auto m = std::make_unique<Method>();
         m->file = file;
+        m->tables = &tables;
         m->index = index;
         m->info = &file->methods[index];
         if (m->info->body >= 0) {
@@ -180,18 +189,24 @@ const Machine::Method* Machine::methodFor(const std::shared_ptr<const AbcFile>& 
             m->code = std::move(v.code);
             m->verifyError = std::move(v.error);
         }
-        (*table)[index] = m.get();
-        methods_.push_back(std::move(m));
+        slot = std::move(m);
     }
-    return (*table)[index];
+    return slot.get();
 }
 
-Value Machine::constantValue(const AbcFile& file, const ConstantRef& c) {
+Value Machine::poolString(FileTables& tables, uint32_t index) {
+    StringCell*& cell = tables.strings[index];
+    if (!cell) cell = newString(tables.file->pool.strings[index]).string;
+    return Value::fromString(cell);
+}
+
+Value Machine::constantValue(FileTables& tables, const ConstantRef& c) {
+    const AbcFile& file = *tables.file;
     switch (c.kind) {
         case ConstantKind::Int: return Value::fromInt(file.pool.ints[c.index]);
         case ConstantKind::UInt: return Value::fromUInt(file.pool.uints[c.index]);
         case ConstantKind::Double: return Value::fromNumber(file.pool.doubles[c.index]);
-        case ConstantKind::Utf8: return newString(file.pool.strings[c.index]);
+        case ConstantKind::Utf8: return poolString(tables, c.index);
         case ConstantKind::True: return Value::fromBool(true);
         case ConstantKind::False: return Value::fromBool(false);
         case ConstantKind::Null: return Value::null();
@@ -209,7 +224,7 @@ void Machine::defineTraits(ScriptObject* target, const std::shared_ptr<const Abc
         switch (t.kind) {
             case TraitKind::Slot:
             case TraitKind::Const:
-                target->defineSlot(name, id, t.hasValue ? constantValue(*file, t.value) : Value());
+                target->defineSlot(name, id, t.hasValue ? constantValue(tablesFor(file), t.value) : Value());
                 break;
             case TraitKind::Method:
             case TraitKind::Function:
@@ -347,7 +362,7 @@ bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const V
     const uint32_t firstOptional = params - uint32_t(info.optionalValues.size());
     for (uint32_t i = 0; i < params; ++i) {
         if (i < argc) locals[1 + i] = args[i];
-        else if (i >= firstOptional) locals[1 + i] = constantValue(*m->file, info.optionalValues[i - firstOptional]);
+        else if (i >= firstOptional) locals[1 + i] = constantValue(*m->tables, info.optionalValues[i - firstOptional]);
     }
     // The rest array holds the arguments past the parameters; `arguments` holds them all.
     if (info.has(MethodFlags::NeedRest) || info.has(MethodFlags::NeedArguments)) {

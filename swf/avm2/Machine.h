@@ -102,9 +102,13 @@ public:
 private:
     struct Frame;
     struct Method;
+    struct FileTables;
     enum class Flow : uint8_t { Continue, Threw, Aborted };
 
+    FileTables& tablesFor(const std::shared_ptr<const AbcFile>& file);
     const Method* methodFor(const std::shared_ptr<const AbcFile>& file, uint32_t index);
+    // A string constant of the file as a heap string, made on first use and kept.
+    Value poolString(FileTables& tables, uint32_t index);
     RunResult runFrom(size_t entryDepth);
     bool pushFrame(FunctionObject* function, const Value& receiver, const Value* args, uint32_t argc,
                    bool discardResult);
@@ -128,7 +132,7 @@ private:
     void markRoots(Tracer& t) const;
     void defineTraits(ScriptObject* target, const std::shared_ptr<const AbcFile>& file,
                       const std::vector<Trait>& traits, const std::vector<Value>& scope);
-    Value constantValue(const AbcFile& file, const ConstantRef& c);
+    Value constantValue(FileTables& tables, const ConstantRef& c);
 
     // Names and properties.
     std::string nameOf(const AbcFile& file, uint32_t multiname, const Value* runtimeName);
@@ -174,8 +178,7 @@ private:
     uint64_t instructionsLeft_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     size_t hostDepth_ = 0;  // runs from the host in progress (natives calling back in)
-    std::vector<std::unique_ptr<Method>> methods_;
-    std::vector<std::pair<const AbcFile*, std::vector<Method*>>> methodTables_;
+    std::vector<std::unique_ptr<FileTables>> fileTables_;
 };
 
 }  // namespace swf::avm2

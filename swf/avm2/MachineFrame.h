@@ -11,11 +11,21 @@ namespace swf::avm2 {
 
 struct Machine::Method {
     std::shared_ptr<const AbcFile> file;
+    FileTables* tables = nullptr;  // of its file
     uint32_t index = 0;
     const MethodInfo* info = nullptr;
     const MethodBody* body = nullptr;          // null for a method without a body
     std::shared_ptr<const VerifiedCode> code;  // null when it failed verification
     std::string verifyError;
+};
+
+// What the machine keeps per ABC file: its methods, made ready to run when
+// first called, and its string constants as heap strings, made once when
+// first pushed (the collector keeps them).
+struct Machine::FileTables {
+    std::shared_ptr<const AbcFile> file;
+    std::vector<std::unique_ptr<Method>> methods;  // by method index
+    std::vector<StringCell*> strings;              // by string pool index
 };
 
 // One call. Its locals, scope stack and operand stack are consecutive runs of

@@ -74,7 +74,7 @@ TEST(As3Limits, DeepRecursionThrowsAStackOverflowErrorTheScriptCanCatch) {
 
 TEST(As3Limits, AllocationPastTheHeapLimitStopsTheScript) {
     MachineLimits limits = as3test::quickLimits();
-    limits.heap.maxCells = 5000;
+    limits.heap.maxCells = 1000;  // small: the stress test collects at every step of the list
     AbcAssembler a;
     as3test::As3Run run(limits);
     // Every object is kept: a list grows until the heap is full.
@@ -109,10 +109,10 @@ TEST(As3Limits, GarbageIsCollectedAndLiveValuesSurvive) {
     ASSERT_EQ(kept->elements.size(), 200u);
     for (size_t i = 0; i < kept->elements.size(); ++i)
         ASSERT_EQ(run.machine.toString(kept->elements[i]), "s" + std::to_string(i * 10)) << i;
-    // A collection between runs leaves the array, its strings and the global
-    // object with its trace function.
+    // A collection between runs leaves the array, its strings, the global
+    // object with its trace function and the file's string constant "s".
     run.machine.collectGarbage();
-    EXPECT_EQ(run.machine.heap().cellCount(), 200u + 1 + 2);
+    EXPECT_EQ(run.machine.heap().cellCount(), 200u + 1 + 2 + 1);
 }
 
 TEST(As3Limits, AMethodThatFailsVerificationThrowsWhenFirstCalled) {
@@ -138,6 +138,7 @@ TEST(As3Limits, HostileGrowthStopsCleanly) {
         const char* name;
         std::function<void(AbcAssembler&, AbcCode&)> code;
         const char* error;
+        size_t heapBytes = 8u << 20;
     };
     const Case cases[] = {
         {"a string doubled without end",
@@ -160,12 +161,12 @@ TEST(As3Limits, HostileGrowthStopsCleanly) {
              c.getLocal(1).pushString("p").getLocal(2).op(op::Add).pushTrue().op(op::SetProperty).u30(byName);
              c.op(op::IncLocalI).u30(2).branch(op::Jump, "top");
          },
-         "heap limit"},
+         "heap limit", 2u << 20},
     };
     for (const Case& c : cases) {
         MachineLimits limits = as3test::quickLimits();
         limits.maxStringBytes = 1u << 20;
-        limits.heap.maxBytes = 8u << 20;
+        limits.heap.maxBytes = c.heapBytes;
         AbcAssembler a;
         as3test::As3Run run(limits);
         AbcAssembler* assembler = &a;
