@@ -8,6 +8,7 @@
 #include "swf/avm2/Conversions.h"
 #include "swf/avm2/MachineFrame.h"
 #include "swf/avm2/Opcodes.h"
+#include "swf/avm2/XmlEscape.h"
 
 namespace swf::avm2 {
 
@@ -262,6 +263,23 @@ RunResult Machine::runFrom(size_t entryDepth) {
             case op::Sxi8: top() = Value::fromInt(int8_t(toInt32(top()))); break;
             case op::Sxi16: top() = Value::fromInt(int16_t(toInt32(top()))); break;
             case op::TypeOf: top() = newString(typeOf(top())); break;
+            case op::EscXElem:
+            case op::EscXAttr: {
+                const std::string text = escapeXmlText(toString(top()), ins.opcode == op::EscXAttr);
+                if (stringFits(text.size())) top() = newString(text);
+                break;
+            }
+            case op::CheckFilter:
+                // Only XML values take the filter operator; XML comes later.
+                throwError("TypeError", "Error #1123: Filter operator not supported on type " + typeOf(top()) + ".");
+                break;
+            case op::Dxns: break;  // the default XML namespace matters to XML only
+            case op::DxnsLate: --f->sp; break;
+            case op::Li8: case op::Li16: case op::Li32: case op::Lf32: case op::Lf64:
+            case op::Si8: case op::Si16: case op::Si32: case op::Sf32: case op::Sf64:
+                // The fast memory area is empty until a script gives it a byte array.
+                throwError("RangeError", "Error #1506: The specified range is invalid.");
+                break;
 
             // ---------------------------------------------------- comparisons
             case op::Equals: {

@@ -89,6 +89,8 @@ public:
     AbcCode& trace();
 
     size_t position() const { return code_.size(); }
+    // The file the code belongs to, for pool entries an operand needs.
+    AbcAssembler& abc() { return abc_; }
     // The code with labels resolved. Throws std::runtime_error for an unknown label.
     std::vector<uint8_t> bytes() const;
     size_t offsetOf(const std::string& label) const;

@@ -148,3 +148,17 @@ TEST(As3Values, Comparisons) {
         {"not", [](AbcCode& c) { c.pushString("x").op(op::Not); }, "false"},
     });
 }
+
+TEST(As3Values, XmlEscapesAndInstructionsWithoutTheirObjects) {
+    runValueCases({
+        {"element text", [](AbcCode& c) { c.pushString("a<b>&\"c\"\n").op(op::EscXElem); }, "a&lt;b&gt;&amp;\"c\"\n"},
+        {"attribute value", [](AbcCode& c) { c.pushString("a<b>&\"c\"\n\r\t").op(op::EscXAttr); },
+         "a&lt;b>&amp;&quot;c&quot;&#xA;&#xD;&#x9;"},
+        {"a number as element text", [](AbcCode& c) { c.pushDouble(2.5).op(op::EscXElem); }, "2.5"},
+        {"dxns has no effect on values", [](AbcCode& c) { c.op(op::Dxns).u30(c.abc().string("urn:x")).pushByte(4); }, "4"},
+        {"fast memory without its byte array", [](AbcCode& c) { c.pushByte(0).op(op::Li8); },
+         "error: uncaught RangeError: Error #1506: The specified range is invalid."},
+        {"the filter operator on a non-XML value", [](AbcCode& c) { c.pushByte(0).op(op::CheckFilter); },
+         "error: uncaught TypeError: Error #1123: Filter operator not supported on type number."},
+    });
+}
