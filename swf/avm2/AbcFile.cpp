@@ -330,7 +330,8 @@ private:
             b.localCount = r_.u30();
             b.initScopeDepth = r_.u30();
             b.maxScopeDepth = r_.u30();
-            const uint32_t length = count("code byte", 1);
+            // Code is bytes, not records: only the data left bounds it.
+            const uint32_t length = r_.u30();
             const auto code = r_.bytes(length);
             b.code.assign(code.begin(), code.end());
             b.exceptions.resize(count("exception", 5));

@@ -326,7 +326,7 @@ TEST(AbcDecode, BrokenFilesAreRefusedWithTheirReason) {
              b.u30(0).u30(0).u30(0);
              b.u30(1).u30(0).u30(0).u30(1).u30(0).u30(0).u30(1000).u8(0x47).u30(0).u30(0).u30(0).u30(0).u30(0).u30(0).u30(0).u30(0);
          },
-         "code byte count"},
+         "data ends"},
         {"exception range past the code", emptyPools,
          [](AbcBytes& b) {
              b.u30(1).u30(0).u30(0).u30(0).u8(0);
@@ -379,6 +379,14 @@ TEST(AbcDecode, RecordLimitBoundsWhatASmallFileMayAllocate) {
     const AbcDecodeResult r = decodeAbc(b.data(), limits);
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find("too many records"), std::string::npos) << r.error;
+    // Code bytes are not records: a long body passes a small record limit.
+    AbcAssembler a;
+    a.script(a.method({}, [](AbcCode& c) {
+        for (int i = 0; i < 300; ++i) c.op(0x02);  // nop
+        c.returnVoid();
+    }));
+    limits.maxRecords = 50;
+    EXPECT_TRUE(decodeAbc(a.bytes(), limits).ok());
     limits = AbcLimits{};
     limits.maxBytes = 100;
     EXPECT_NE(decodeAbc(b.data(), limits).error.find("larger than the limit"), std::string::npos);
