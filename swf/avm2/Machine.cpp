@@ -22,6 +22,8 @@ Machine::Machine(TraceSink trace, MachineLimits limits)
     if (!area_) limits_.maxValueArea = 0;  // every call then overflows, cleanly
     // Frames are reached by pointer while the loop runs: their list never moves.
     frames_.reserve(limits_.maxCallDepth + 1);
+    static const bool stressFromEnvironment = std::getenv("QUORVI_GC_STRESS") != nullptr;
+    gcStress_ = stressFromEnvironment;
     global_ = newObject();
     installGlobals();
 }
@@ -91,9 +93,13 @@ void Machine::abort(std::string message) {
 
 Machine::TempRoot::TempRoot(Machine& m, const Value& v) : machine_(m), value_(v) { m.tempRoots_.push_back(v); }
 Machine::TempRoot::~TempRoot() {
+    // The same kind and payload bits: the entry this root added (or an equal one).
+    auto same = [](const Value& a, const Value& b) {
+        return a.kind == b.kind && std::memcmp(&a.number, &b.number, sizeof a.number) == 0;
+    };
     auto& roots = machine_.tempRoots_;
     for (size_t i = roots.size(); i-- > 0;)
-        if (std::memcmp(&roots[i], &value_, sizeof(Value)) == 0) {
+        if (same(roots[i], value_)) {
             roots.erase(roots.begin() + long(i));
             break;
         }

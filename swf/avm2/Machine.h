@@ -38,7 +38,9 @@ struct MachineLimits {
 
 struct RunResult {
     bool ok = false;
-    Value value;        // the returned value when ok
+    // The returned value when ok. Nothing roots it: a host that keeps it
+    // across a later run holds it in a Machine::TempRoot.
+    Value value;
     std::string error;  // why not: an uncaught error, a limit, an invalid method
 };
 
@@ -58,6 +60,8 @@ public:
 
     ScriptObject* global() { return global_; }
     Heap& heap() { return heap_; }
+    // Stress mode collects at every safe point. It starts on when the
+    // environment variable QUORVI_GC_STRESS is set (read once).
     void setGcStress(bool on) { gcStress_ = on; }
     // Collects now when no script runs (between host entries); while one
     // runs, the collection waits for the next safe point.

@@ -24,9 +24,7 @@ inline swf::avm2::MachineLimits quickLimits() {
 
 struct As3Run {
     explicit As3Run(swf::avm2::MachineLimits limits = quickLimits())
-        : machine([this](const std::string& line) { traces.push_back(line); }, limits) {
-        machine.setGcStress(std::getenv("QUORVI_GC_STRESS") != nullptr);
-    }
+        : machine([this](const std::string& line) { traces.push_back(line); }, limits) {}
 
     // Adds a script with `init` to the assembler, decodes the file and runs the script.
     swf::avm2::RunResult run(swftest::AbcAssembler& a, uint32_t init) {
