@@ -63,6 +63,12 @@ Value Machine::newError(const std::string& className, const std::string& message
     if (!heap_.adopt(e, sizeof(ScriptObject))) abort("script heap limit reached");
     setOwn(e, "name", newString(className));
     setOwn(e, "message", newString(message));
+    // The number of a numbered message ("Error #1009: ...") is the error's errorID.
+    int32_t id = 0;
+    if (message.rfind("Error #", 0) == 0)
+        for (size_t i = 7; i < message.size() && i < 12 && message[i] >= '0' && message[i] <= '9'; ++i)
+            id = id * 10 + (message[i] - '0');
+    setOwn(e, "errorID", Value::fromInt(id));
     return Value::fromObject(e);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "swf/avm2/AbcBlocks.h"
+#include "swf/avm2/Machine.h"
 #include "swf/format/MovieLoader.h"
 #include "tests/support/AbcAssembler.h"
 #include "tests/support/SwfBuilder.h"
@@ -39,4 +40,27 @@ TEST(AbcBlocks, ABadBlockGetsOneLineAndTheRestOfTheMovieStays) {
     // The picture is there to be drawn.
     EXPECT_TRUE(loaded.movie->get<swf::ShapeDefinition>(1));
     EXPECT_EQ(loaded.movie->timeline.frames.size(), 2u);
+}
+
+TEST(AbcBlocks, AMoviesBlockRunsFromFileToTrace) {
+    // The whole road: assembled code in a DoABC tag, the movie loaded, the block
+    // decoded and its entry script run on a machine whose trace lines are kept.
+    swftest::AbcAssembler a;
+    a.script(a.method({}, [](swftest::AbcCode& c) {
+        c.getLocal0().pushScope().pushString("frame ").pushByte(1).op(0xA0 /* add */).trace().returnVoid();
+    }));
+    swftest::MovieBuilder mb;
+    mb.add(swftest::doAbc(a.bytes())).add(swftest::showFrame());
+    const swf::LoadResult loaded = swf::loadMovie(mb.build());
+    ASSERT_TRUE(loaded.ok()) << loaded.detail;
+    std::vector<std::string> diagnostics;
+    const auto blocks = swf::avm2::decodeAbcBlocks(loaded.movie->abcBlocks, diagnostics);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(diagnostics.empty());
+
+    std::vector<std::string> traces;
+    swf::avm2::Machine machine([&](const std::string& line) { traces.push_back(line); });
+    const swf::avm2::RunResult r = machine.runScript(blocks[0].file, 0);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(traces, std::vector<std::string>{"frame 1"});
 }

@@ -314,3 +314,16 @@ TEST(As3Flow, ScopesSlotsAndLocals) {
          }, {"1", "0"}},
     });
 }
+
+TEST(As3Flow, ErrorsCarryTheirNumber) {
+    AbcAssembler a;
+    as3test::As3Run run;
+    swftest::AbcBodyOptions o;
+    o.exceptions = {{"try", "end", "catch"}};
+    const RunResult r = run.runCode(a, [](AbcCode& c) {
+        c.label("try").pushNull().getProperty("x").pop().label("end").returnVoid();
+        c.label("catch").dup().getProperty("errorID").trace().getProperty("name").trace().returnVoid();
+    }, o);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(run.traces, (std::vector<std::string>{"1009", "TypeError"}));
+}
