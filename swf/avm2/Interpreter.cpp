@@ -182,6 +182,16 @@ RunResult Machine::runFrom(size_t entryDepth) {
             case op::PopScope: --f->scopeDepth; break;
             case op::GetScopeObject: push(scopes[ins.operands[0]]); break;
             case op::GetGlobalScope: push(Value::fromObject(global_)); break;
+            case op::GetOuterScope: {
+                // The chain's length is known only now: an index beyond it is an error, not a read.
+                const std::vector<Value>& outer = f->function->scope;
+                if (ins.operands[0] >= outer.size()) {
+                    throwError("ReferenceError", "Error #1019: getouterscope index out of range.");
+                    break;
+                }
+                push(outer[ins.operands[0]]);
+                break;
+            }
 
             // ---------------------------------------------------- arithmetic
             case op::Add: {

@@ -107,7 +107,7 @@ private:
     struct Frame;
     struct Method;
     struct FileTables;
-    enum class Flow : uint8_t { Continue, Threw, Aborted };
+    enum class Flow : uint8_t { Continue, Threw };
 
     FileTables& tablesFor(const std::shared_ptr<const AbcFile>& file);
     const Method* methodFor(const std::shared_ptr<const AbcFile>& file, uint32_t index);

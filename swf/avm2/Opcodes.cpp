@@ -106,6 +106,7 @@ struct OpcodeTable {
         def(op::GetGlobalScope, "getglobalscope", 0, 1);
         def(op::GetScopeObject, "getscopeobject", 0, 1, 0, {O::ScopeIndex});
         def(op::GetProperty, "getproperty", 1, 1, 0, {O::Multiname});
+        def(op::GetOuterScope, "getouterscope", 0, 1, 0, {O::Value});  // an index into the closed-over chain
         def(op::InitProperty, "initproperty", 2, 0, 0, {O::Multiname});
         def(op::DeleteProperty, "deleteproperty", 1, 1, 0, {O::Multiname});
         def(op::GetSlot, "getslot", 1, 1, 0, {O::Slot});

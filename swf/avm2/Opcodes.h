@@ -27,7 +27,7 @@ enum : uint8_t {
     Sxi1 = 0x50, Sxi8 = 0x51, Sxi16 = 0x52, ApplyType = 0x53, NewObject = 0x55, NewArray = 0x56,
     NewActivation = 0x57, NewClass = 0x58, GetDescendants = 0x59, NewCatch = 0x5A,
     FindPropStrict = 0x5D, FindProperty = 0x5E, FindDef = 0x5F, GetLex = 0x60, SetProperty = 0x61,
-    GetLocal = 0x62, SetLocal = 0x63, GetGlobalScope = 0x64, GetScopeObject = 0x65, GetProperty = 0x66,
+    GetLocal = 0x62, SetLocal = 0x63, GetGlobalScope = 0x64, GetScopeObject = 0x65, GetProperty = 0x66, GetOuterScope = 0x67,
     InitProperty = 0x68, DeleteProperty = 0x6A, GetSlot = 0x6C, SetSlot = 0x6D, GetGlobalSlot = 0x6E,
     SetGlobalSlot = 0x6F, ConvertS = 0x70, EscXElem = 0x71, EscXAttr = 0x72, ConvertI = 0x73,
     ConvertU = 0x74, ConvertD = 0x75, ConvertB = 0x76, ConvertO = 0x77, CheckFilter = 0x78,

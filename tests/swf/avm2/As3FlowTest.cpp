@@ -307,6 +307,15 @@ TEST(As3Flow, ScopesSlotsAndLocals) {
              // callproplex calls with a null receiver.
              c.findPropStrict("who").op(op::CallPropLex).u30(a.publicName("who")).u30(0).trace().returnVoid();
          }, {"made", "object"}},
+        {"getouterscope reads the closed-over chain", [](AbcAssembler& a, AbcCode& c) {
+             // A closure made with the global object on the scope stack reads it back as outer scope 0.
+             const uint32_t inner = a.method({}, [](AbcCode& m) {
+                 m.op(op::GetOuterScope).u30(0).op(op::GetGlobalScope).op(op::StrictEquals).returnValue();
+             });
+             const uint32_t beyond = a.method({}, [](AbcCode& m) { m.op(op::GetOuterScope).u30(5).returnValue(); });
+             c.op(op::NewFunction).u30(inner).pushNull().op(op::Call).u30(0).trace();
+             c.op(op::NewFunction).u30(beyond).pushNull().op(op::Call).u30(0).trace().returnVoid();
+         }, {"true"}, "ReferenceError: Error #1019"},
         {"hasnext counts positions", [](AbcAssembler&, AbcCode& c) {
              c.pushByte(7).pushByte(8).op(op::NewArray).u30(2).setLocal(1);
              c.getLocal(1).pushByte(0).op(op::HasNext).trace();
