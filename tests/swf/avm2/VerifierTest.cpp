@@ -29,7 +29,7 @@ struct VerifierCase {
 
 VerifyResult verifyAssembled(const VerifierCase& c) {
     AbcAssembler a;
-    // Pool entries a case may name: a class, a method and a runtime name.
+    // One class (on two native methods), so class index 0 is valid and 1 is not.
     a.addClass(a.publicName("C"), 0, 0, a.methodInfo({.flags = 0x20}), a.methodInfo({.flags = 0x20}));
     AbcAssembler* assembler = &a;
     const uint32_t m = a.method(c.method, [&](AbcCode& code) { c.code(*assembler, code); }, c.body);
