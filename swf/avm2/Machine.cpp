@@ -179,6 +179,7 @@ Machine::FileTables& Machine::tablesFor(const std::shared_ptr<const AbcFile>& fi
     t->file = file;
     t->methods.resize(file->methods.size());
     t->strings.resize(file->pool.strings.size(), nullptr);
+    t->scriptsRun.resize(file->scripts.size(), false);
     fileTables_.push_back(std::move(t));
     return *fileTables_.back();
 }
@@ -257,6 +258,10 @@ void Machine::defineTraits(ScriptObject* target, const std::shared_ptr<const Abc
 
 RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex) {
     if (!file || scriptIndex >= file->scripts.size()) return {false, Value(), "no such script"};
+    // A script initializes once: asked again, it has nothing left to do.
+    FileTables& tables = tablesFor(file);
+    if (tables.scriptsRun[scriptIndex]) return {true, Value(), {}};
+    tables.scriptsRun[scriptIndex] = true;
     const ScriptInfo& script = file->scripts[scriptIndex];
     defineTraits(global_, file, script.traits, {});
     auto* init = new FunctionObject(file, script.initializer, {});
@@ -318,7 +323,9 @@ Machine::CallOutcome Machine::callValue(const Value& callee, const Value& receiv
         return throwing_ || aborted_ ? CallOutcome::Failed : CallOutcome::Done;
     }
     auto* function = static_cast<FunctionObject*>(callee.object);
-    const Value self = function->boundThis.isUndefined() ? receiver : function->boundThis;
+    // A closure called without a receiver runs with the global object as `this`.
+    Value self = function->boundThis.isUndefined() ? receiver : function->boundThis;
+    if (self.isNullish()) self = Value::fromObject(global_);
     return pushFrame(function, self, args, argc, discardResult) ? CallOutcome::Pushed : CallOutcome::Failed;
 }
 

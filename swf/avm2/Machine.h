@@ -53,7 +53,8 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // Defines the script's traits on the global object and runs its initializer.
+    // Defines the script's traits on the global object and runs its
+    // initializer, the first time it is asked for that script.
     RunResult runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex);
     // Calls a function value with a receiver and arguments.
     RunResult call(const Value& function, const Value& receiver, const std::vector<Value>& args);

@@ -26,6 +26,7 @@ struct Machine::FileTables {
     std::shared_ptr<const AbcFile> file;
     std::vector<std::unique_ptr<Method>> methods;  // by method index
     std::vector<StringCell*> strings;              // by string pool index
+    std::vector<bool> scriptsRun;                  // by script index
 };
 
 // One call. Its locals, scope stack and operand stack are consecutive runs of

@@ -304,9 +304,13 @@ TEST(As3Flow, ScopesSlotsAndLocals) {
              c.op(op::GetGlobalScope).op(op::NewFunction).u30(ctor).setProperty("Maker");
              c.op(op::GetGlobalScope).op(op::NewFunction).u30(self).setProperty("who");
              c.findPropStrict("Maker").op(op::ConstructProp).u30(a.publicName("Maker")).u30(0).getProperty("tag").trace();
-             // callproplex calls with a null receiver.
-             c.findPropStrict("who").op(op::CallPropLex).u30(a.publicName("who")).u30(0).trace().returnVoid();
-         }, {"made", "object"}},
+             // callproplex calls with a null receiver: the closure's `this` is the global object.
+             c.findPropStrict("who").op(op::CallPropLex).u30(a.publicName("who")).u30(0).trace();
+             c.op(op::GetGlobalScope).op(op::NewFunction).u30(a.method({}, [](AbcCode& m) {
+                 m.getLocal0().op(op::GetGlobalScope).op(op::StrictEquals).returnValue();
+             })).setProperty("isGlobal");
+             c.findPropStrict("isGlobal").op(op::CallPropLex).u30(a.publicName("isGlobal")).u30(0).trace().returnVoid();
+         }, {"made", "object", "true"}},
         {"getouterscope reads the closed-over chain", [](AbcAssembler& a, AbcCode& c) {
              // A closure made with the global object on the scope stack reads it back as outer scope 0.
              const uint32_t inner = a.method({}, [](AbcCode& m) {

@@ -76,3 +76,12 @@ TEST(As3Host, ErrorsANativeRaisesReachTheScriptsHandlers) {
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(run.traces, std::vector<std::string>{"RangeError: out of range"});
 }
+
+TEST(As3Host, AScriptInitializesOnce) {
+    AbcAssembler a;
+    as3test::As3Run run;
+    ASSERT_TRUE(run.runCode(a, [](AbcCode& c) { c.pushString("init").trace().returnVoid(); }).ok);
+    const RunResult again = run.machine.runScript(run.file, 0);
+    EXPECT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(run.traces, std::vector<std::string>{"init"});
+}
