@@ -256,17 +256,43 @@ void Machine::defineTraits(ScriptObject* target, const std::shared_ptr<const Abc
 
 // ---------------------------------------------------------------- host entries
 
+void Machine::loadFile(const std::shared_ptr<const AbcFile>& file) {
+    FileTables& tables = tablesFor(file);
+    if (tables.loaded) return;
+    tables.loaded = true;
+    for (uint32_t i = 0; i < file->scripts.size(); ++i) {
+        const ScriptInfo& script = file->scripts[i];
+        defineTraits(global_, file, script.traits, {});
+        for (const Trait& t : script.traits)
+            pendingScripts_.try_emplace(file->string(file->pool.multinames[t.name].name), PendingScript{&tables, i});
+    }
+}
+
 RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex) {
     if (!file || scriptIndex >= file->scripts.size()) return {false, Value(), "no such script"};
-    // A script initializes once: asked again, it has nothing left to do.
+    loadFile(file);
     FileTables& tables = tablesFor(file);
+    // A script initializes once: asked again, it has nothing left to do.
     if (tables.scriptsRun[scriptIndex]) return {true, Value(), {}};
-    tables.scriptsRun[scriptIndex] = true;
-    const ScriptInfo& script = file->scripts[scriptIndex];
-    defineTraits(global_, file, script.traits, {});
-    auto* init = new FunctionObject(file, script.initializer, {});
+    return runScriptInitializer(tables, scriptIndex);
+}
+
+RunResult Machine::runScriptInitializer(FileTables& tables, uint32_t script) {
+    tables.scriptsRun[script] = true;  // before it runs: its own lookups must not start it again
+    auto* init = new FunctionObject(tables.file, tables.file->scripts[script].initializer, {});
     if (!heap_.adopt(init, sizeof(FunctionObject))) abort("script heap limit reached");
     return call(Value::fromObject(init), Value::fromObject(global_), {});
+}
+
+void Machine::runPendingScript(const std::string& name) {
+    auto it = pendingScripts_.find(name);
+    if (it == pendingScripts_.end()) return;
+    const PendingScript pending = it->second;
+    pendingScripts_.erase(it);
+    if (pending.tables->scriptsRun[pending.script]) return;
+    // A nested run: the code that asked waits for it, and nothing collects meanwhile.
+    const RunResult r = runScriptInitializer(*pending.tables, pending.script);
+    if (!r.ok && !aborted_) throwError("Error", "the initializer of the script defining " + name + " failed: " + r.error);
 }
 
 RunResult Machine::call(const Value& function, const Value& receiver, const std::vector<Value>& args) {
@@ -535,12 +561,17 @@ bool Machine::hasProperty(const ScriptObject* object, const std::string& name) c
 Value Machine::findProperty(const Frame& frame, const std::string& name, bool strict, bool& found) {
     found = true;
     auto holds = [&](const Value& scope) { return scope.isObject() && hasProperty(scope.object, name); };
+    // A name found on the global object belongs to a script that must have initialized first.
+    auto result = [&](const Value& holder) {
+        if (holder.isObject() && holder.object == global_) runPendingScript(name);
+        return holder;
+    };
     for (size_t i = frame.scopeDepth; i-- > 0;)
-        if (holds(area_[frame.scopeBase + i])) return area_[frame.scopeBase + i];
+        if (holds(area_[frame.scopeBase + i])) return result(area_[frame.scopeBase + i]);
     const std::vector<Value>& outer = frame.function->scope;
     for (size_t i = outer.size(); i-- > 0;)
-        if (holds(outer[i])) return outer[i];
-    if (global_->find(name)) return Value::fromObject(global_);
+        if (holds(outer[i])) return result(outer[i]);
+    if (global_->find(name)) return result(Value::fromObject(global_));
     found = !strict;
     if (strict) throwError("ReferenceError", "Error #1065: Variable " + name + " is not defined.");
     return Value::fromObject(global_);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "swf/avm2/AbcFile.h"
@@ -53,8 +54,12 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // Defines the script's traits on the global object and runs its
-    // initializer, the first time it is asked for that script.
+    // Makes a file's scripts known (once per file): the traits of all of them
+    // are defined on the global object at once. A script's initializer runs
+    // when the host runs the script, or just before code first looks up one
+    // of the script's names through the scope chain, whichever comes first.
+    void loadFile(const std::shared_ptr<const AbcFile>& file);
+    // Loads the file and runs the script's initializer, unless it ran already.
     RunResult runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex);
     // Calls a function value with a receiver and arguments.
     RunResult call(const Value& function, const Value& receiver, const std::vector<Value>& args);
@@ -138,6 +143,9 @@ private:
     void defineTraits(ScriptObject* target, const std::shared_ptr<const AbcFile>& file,
                       const std::vector<Trait>& traits, const std::vector<Value>& scope);
     Value constantValue(FileTables& tables, const ConstantRef& c);
+    RunResult runScriptInitializer(FileTables& tables, uint32_t script);
+    // Runs the initializer of the script that defines global `name`, if it has not run.
+    void runPendingScript(const std::string& name);
 
     // Names and properties.
     std::string nameOf(const AbcFile& file, uint32_t multiname, const Value* runtimeName);
@@ -184,6 +192,11 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     size_t hostDepth_ = 0;  // runs from the host in progress (natives calling back in)
     std::vector<std::unique_ptr<FileTables>> fileTables_;
+    struct PendingScript {
+        FileTables* tables;
+        uint32_t script;
+    };
+    std::unordered_map<std::string, PendingScript> pendingScripts_;  // global name -> the script defining it
 };
 
 }  // namespace swf::avm2

@@ -27,6 +27,7 @@ struct Machine::FileTables {
     std::vector<std::unique_ptr<Method>> methods;  // by method index
     std::vector<StringCell*> strings;              // by string pool index
     std::vector<bool> scriptsRun;                  // by script index
+    bool loaded = false;                           // its scripts' traits are on the global object
 };
 
 // One call. Its locals, scope stack and operand stack are consecutive runs of

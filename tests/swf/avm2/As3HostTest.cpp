@@ -85,3 +85,28 @@ TEST(As3Host, AScriptInitializesOnce) {
     EXPECT_TRUE(again.ok) << again.error;
     EXPECT_EQ(run.traces, std::vector<std::string>{"init"});
 }
+
+TEST(As3Host, OtherScriptsInitializeWhenTheirNamesAreFirstUsed) {
+    // Script 0 defines `shared` and sets it in its initializer; script 1, the
+    // entry, reads it twice. Script 2 is never named, so it never runs.
+    AbcAssembler a;
+    const uint32_t shared = a.publicName("shared");
+    const uint32_t helper = a.method({}, [](AbcCode& c) {
+        c.getLocal0().pushScope().pushString("helper init").trace();
+        c.op(op::FindProperty).u30(c.abc().publicName("shared")).pushByte(42).setProperty("shared").returnVoid();
+    });
+    a.script(helper, {swftest::AbcTrait::slot(shared)});
+    const uint32_t unused = a.method({}, [](AbcCode& c) { c.pushString("unused init").trace().returnVoid(); });
+    a.script(unused, {swftest::AbcTrait::slot(a.publicName("unusedName"))});
+    as3test::As3Run run;
+    const uint32_t entry = a.method({}, [](AbcCode& c) {
+        c.getLocal0().pushScope().getLex("shared").trace().getLex("shared").trace().returnVoid();
+    });
+    // As3Run::run adds the entry script last.
+    const RunResult r = run.run(a, entry);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(run.traces, (std::vector<std::string>{"helper init", "42", "42"}));
+    // Running the helper script now does nothing: it ran.
+    EXPECT_TRUE(run.machine.runScript(run.file, 0).ok);
+    EXPECT_EQ(run.traces.size(), 3u);
+}
