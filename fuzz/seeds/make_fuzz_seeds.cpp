@@ -6,7 +6,7 @@
 //
 //   quorvi-fuzz-seeds KEPT_DIR OUT_DIR
 //
-// Reads KEPT_DIR/{movies,actions,texts,jpegs}, replaces OUT_DIR/<target>/ for every
+// Reads KEPT_DIR/{movies,actions,abc,texts,jpegs}, replaces OUT_DIR/<target>/ for every
 // target with its inputs in that target's own layout (see each fuzz/fuzz_*.cpp):
 //   fuzz_loader       the movies, and compressed ones once more uncompressed
 //   fuzz_render       the movies, uncompressed
@@ -18,6 +18,8 @@
 //                     JPEG streams of the bitmap tests in each JPEG tag's form
 //   fuzz_effects      every filter list of a placement or a button record
 //   fuzz_xml          XML-looking strings of the scripts and the class tests
+//   fuzz_abc          the ABC files the tests assemble and the DoABC blocks
+//                     of the movies
 //   fuzz_text_editor  a few typing sessions written here
 // Equal inputs are kept once. Each target keeps at most a set number of
 // inputs, chosen to cover the most distinct features (tag codes, action codes,
@@ -39,6 +41,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "swf/avm2/AbcFile.h"
+#include "swf/avm2/Verifier.h"
 #include "swf/core/Movie.h"
 #include "swf/format/ByteReader.h"
 #include "swf/format/FilterList.h"
@@ -58,7 +62,7 @@ using Features = std::vector<uint32_t>;
 // Feature families, in the high half of a feature number.
 enum Family : uint32_t {
     TagCode = 1, ActionCode, ActionString, SwfVersion, CompressionKind, Diagnosed, Truncated, BitmapKind,
-    SoundKind, VideoKind, FilterKind, BlendKind,
+    SoundKind, VideoKind, FilterKind, BlendKind, AbcDecodes, AbcMultiname, AbcOpcode,
 };
 uint32_t feature(Family f, uint32_t value) { return uint32_t(f) << 16 | (value & 0xFFFF); }
 
@@ -254,7 +258,10 @@ struct Corpora {
     Corpus effects{"fuzz_effects", 150, 8 * 1024};
     Corpus xml{"fuzz_xml", 60, 16 * 1024};
     Corpus textEditor{"fuzz_text_editor", 50, 4 * 1024};
-    std::vector<Corpus*> all() { return {&loader, &render, &script, &media, &bitmap, &effects, &xml, &textEditor}; }
+    Corpus abc{"fuzz_abc", 300, 32 * 1024};
+    std::vector<Corpus*> all() {
+        return {&loader, &render, &script, &media, &bitmap, &effects, &xml, &textEditor, &abc};
+    }
 };
 
 // The action codes of a block and the names it pushes (the built-in methods
@@ -568,6 +575,25 @@ bool hasSoundOrVideo(const swf::Movie& movie) {
     return false;
 }
 
+// fuzz_abc: an ABC file as it is. Its features are the instructions its
+// verified bodies use, the multiname kinds of its pool and whether it decodes.
+void addAbc(Corpora& c, std::span<const uint8_t> abc) {
+    const auto decoded = swf::avm2::decodeAbc(abc);
+    Features features{feature(AbcDecodes, decoded.ok())};
+    if (decoded.ok()) {
+        for (const swf::avm2::MultinameInfo& m : decoded.file->pool.multinames)
+            features.push_back(feature(AbcMultiname, uint32_t(m.kind)));
+        for (uint32_t i = 0; i < decoded.file->bodies.size(); ++i) {
+            const auto verified = swf::avm2::verifyBody(*decoded.file, i);
+            features.push_back(feature(AbcDecodes, 2 + verified.ok()));
+            if (verified.ok())
+                for (const auto& instruction : verified.code->instructions)
+                    features.push_back(feature(AbcOpcode, instruction.opcode));
+        }
+    }
+    c.abc.add(Bytes(abc.begin(), abc.end()), std::move(features));
+}
+
 void addMovie(Corpora& c, const Bytes& file) {
     swf::LoadOptions options;
     options.maxDecompressedBytes = 16 * 1024 * 1024;
@@ -589,6 +615,7 @@ void addMovie(Corpora& c, const Bytes& file) {
     if (movie.truncated) features.push_back(feature(Truncated, 0));
 
     collectTimelineActions(c, version, movie.timeline, features);
+    for (const swf::AbcBlock& block : movie.abcBlocks) addAbc(c, block.bytes);
     for (const auto& [id, character] : movie.dictionary) {
         if (auto* sprite = std::get_if<std::shared_ptr<const swf::SpriteDefinition>>(&character)) {
             collectTimelineActions(c, version, (*sprite)->timeline, features);
@@ -699,6 +726,9 @@ int main(int argc, char** argv) {
     for (const fs::path& path : filesIn(kept / "actions"))
         if (const auto block = readFile(path); block && block->size() > 1)
             addActions(c, (*block)[0], std::span<const uint8_t>(*block).subspan(1));
+    // ABC files the tests assembled.
+    for (const fs::path& path : filesIn(kept / "abc"))
+        if (const auto abc = readFile(path)) addAbc(c, *abc);
     for (const fs::path& path : filesIn(kept / "jpegs"))
         if (const auto jpeg = readFile(path)) addJpeg(c, *jpeg);
     // Strings the class tests gave the built-in objects.

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "swf/core/AbcBlock.h"
 #include "swf/core/Bitmap.h"
 #include "swf/core/Button.h"
 #include "swf/core/Geometry.h"
@@ -70,6 +71,8 @@ struct Movie {
     std::map<uint16_t, uint32_t> tagCounts;
     bool hasActionScript12 = false;  // DoAction, DoInitAction, clip or button actions
     bool hasActionScript3 = false;   // DoABC / DoABC2
+    // The DoABC blocks of the main timeline, in file order (each knows its frame).
+    std::vector<AbcBlock> abcBlocks;
     bool truncated = false;          // the file ended inside a tag or before End
     std::vector<Diagnostic> diagnostics;
     std::shared_ptr<const std::vector<uint8_t>> jpegTables;

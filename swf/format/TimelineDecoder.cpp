@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "swf/format/AbcTags.h"
 #include "swf/format/BitmapTags.h"
 #include "swf/format/ButtonTags.h"
 #include "swf/format/ByteReader.h"
@@ -107,8 +108,8 @@ void decodeMovieTag(DecodeContext& ctx, const RawTag& t, Frame& frame) {
         case tag::DefineVideoStream: decodeDefineVideoStream(ctx, t); break;
         case tag::ExportAssets:
         case tag::SymbolClass: decodeExportedNames(ctx, t); break;
-        case tag::DoABC:
-        case tag::DoABCOld: movie.hasActionScript3 = true; break;
+        case tag::DoABC: decodeDoAbc(ctx, t, false); break;
+        case tag::DoABCOld: decodeDoAbc(ctx, t, true); break;
         case tag::FileAttributes: {
             ByteReader r(t.body);
             if (r.u8() & 0x08) movie.hasActionScript3 = true;

@@ -2,7 +2,8 @@
 // Keeps what the tests build as raw material for the fuzzers' starting corpora.
 // When QUORVI_FUZZ_SEED_DIR names a folder, every movie the test support writes
 // goes into <folder>/movies, every action block the script tests run into
-// <folder>/actions (one byte of SWF version, then the code), the markup the
+// <folder>/actions (one byte of SWF version, then the code), every ABC file
+// the AS3 tests assemble into <folder>/abc, the markup the
 // class tests hand to the built-in objects into <folder>/texts and the JPEG
 // streams the bitmap tests encode into <folder>/jpegs, each under the hash of
 // its bytes, so a test run collects each distinct input once.

@@ -34,3 +34,32 @@ TEST(ReservedNames, ExtraNamesAreAcceptedOnlyWhereAdded) {
     EXPECT_FALSE(withLib.accepts("libs"));
     EXPECT_FALSE(swf::isBuiltinPackageRoot("lib"));
 }
+
+TEST(ReservedNames, EachMatcherTakesOnlyItsOwnNames) {
+    using swf::ReservedName;
+    struct Case {
+        ReservedName which;
+        const char* testName;  // what a test adds to stand for the real name
+    };
+    const Case cases[] = {
+        {ReservedName::BuiltinPackageRoot, "lib"},
+        {ReservedName::LanguageNamespace, "urn:lang"},
+        {ReservedName::ProxyNamespace, "urn:proxy"},
+    };
+    for (const Case& c : cases) {
+        swf::ReservedNameMatcher plain(c.which);
+        swf::ReservedNameMatcher withTestName(c.which);
+        withTestName.alsoAccept(c.testName);
+        EXPECT_FALSE(plain.accepts(c.testName)) << c.testName;
+        EXPECT_FALSE(swf::isReservedName(c.which, c.testName)) << c.testName;
+        EXPECT_TRUE(withTestName.accepts(c.testName)) << c.testName;
+        EXPECT_FALSE(withTestName.accepts("")) << c.testName;
+        // A name added for one kind is not taken by the others.
+        for (const Case& other : cases) {
+            if (other.which == c.which) continue;
+            swf::ReservedNameMatcher otherMatcher(other.which);
+            otherMatcher.alsoAccept(other.testName);
+            EXPECT_FALSE(otherMatcher.accepts(c.testName)) << c.testName;
+        }
+    }
+}
