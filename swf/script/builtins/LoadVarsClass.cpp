@@ -31,7 +31,7 @@ Value decode(Vm& vm, Value self, std::span<const Value> args) {
     return Value();
 }
 
-Value toStringFn(Vm& vm, Value self, std::span<const Value>) {
+Value loadVarsToString(Vm& vm, Value self, std::span<const Value>) {
     if (!self.isObject()) return Value();
     std::vector<String*> names;
     vm.enumerate(self, names);
@@ -64,7 +64,7 @@ void registerLoadVarsClass(Vm& vm) {
     Object* p = vm.newObject();
     FunctionObject* ctor = vm.newNative(returnUndefined, p);
     vm.defineNative(p, "decode", decode);
-    vm.defineNative(p, "toString", toStringFn);
+    vm.defineNative(p, "toString", loadVarsToString);
     vm.defineNative(p, "onData", onData);
     defineLoadRequestMethods(vm, p);
     vm.define(vm.global, "LoadVars", Value::object(ctor));

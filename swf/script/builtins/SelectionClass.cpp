@@ -9,7 +9,7 @@ namespace swf::script {
 
 namespace {
 
-Value clipValue(Vm& vm, ClipHandle h) {
+Value clipOrNullValue(Vm& vm, ClipHandle h) {
     Object* o = h.valid() ? vm.clipObject(h) : nullptr;
     return o ? Value::object(o) : Value::null();
 }
@@ -44,8 +44,8 @@ Value setSelection(Vm& vm, Value, std::span<const Value> args) {
 
 void focusChanged(Vm& vm, ClipHandle from, ClipHandle to) {
     runGuarded(vm, [&] {
-        const Value fromValue = clipValue(vm, from);
-        const Value toValue = clipValue(vm, to);
+        const Value fromValue = clipOrNullValue(vm, from);
+        const Value toValue = clipOrNullValue(vm, to);
         Vm::TempRoot keepFrom(vm, fromValue), keepTo(vm, toValue);
         if (fromValue.isObject()) {
             Value a[1] = {toValue};
@@ -64,7 +64,7 @@ void focusChanged(Vm& vm, ClipHandle from, ClipHandle to) {
 
 void fieldChanged(Vm& vm, ClipHandle field) {
     runGuarded(vm, [&] {
-        const Value f = clipValue(vm, field);
+        const Value f = clipOrNullValue(vm, field);
         if (!f.isObject()) return;
         Vm::TempRoot keep(vm, f);
         Value a[1] = {f};

@@ -149,7 +149,7 @@ Value flush(Vm& vm, Value self, std::span<const Value> args) {
     return Value::boolean(save(vm, self, *part, reserve));
 }
 
-Value clear(Vm& vm, Value self, std::span<const Value>) {
+Value sharedObjectClear(Vm& vm, Value self, std::span<const Value>) {
     if (!self.isObject()) return Value();
     vm.define(self.asObject(), "data", Value::object(vm.newObject()), DontDelete);
     if (const auto* part = partOf<SharedObjectPart>(self))
@@ -191,7 +191,7 @@ void registerSharedObjectClass(Vm& vm) {
     vm.extraRoots.push_back(Value::object(holder));
     vm.defineNative(ctor, "getLocal", getLocal);
     vm.defineNative(p, "flush", flush);
-    vm.defineNative(p, "clear", clear);
+    vm.defineNative(p, "clear", sharedObjectClear);
     vm.defineNative(p, "getSize", getSize);
     vm.defineNative(p, "close", returnUndefined);
     vm.defineNative(p, "connect", returnUndefined);

@@ -81,7 +81,7 @@ Value start(Vm& vm, Value self, std::span<const Value> args) {
     return Value();
 }
 
-Value stop(Vm& vm, Value self, std::span<const Value> args) {
+Value soundStop(Vm& vm, Value self, std::span<const Value> args) {
     SoundPart* p = part(self);
     if (!p) return Value();
     std::string name = args.empty() || args[0].isNullish() ? std::string() : vm.toUtf8(args[0]);
@@ -214,7 +214,7 @@ void registerSoundClass(Vm& vm) {
     FunctionObject* ctor = vm.newNative(soundCtor, p);
     vm.defineNative(p, "attachSound", attachSound);
     vm.defineNative(p, "start", start);
-    vm.defineNative(p, "stop", stop);
+    vm.defineNative(p, "stop", soundStop);
     vm.defineNative(p, "getVolume", getVolume);
     vm.defineNative(p, "setVolume", setVolume);
     vm.defineNative(p, "getPan", getPan);

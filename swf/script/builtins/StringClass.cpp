@@ -25,7 +25,7 @@ Value stringConstruct(Vm& vm, Value, std::span<const Value> args) {
     return Value::object(vm.toObject(stringCall(vm, Value(), args)));
 }
 
-Value toStringFn(Vm& vm, Value self, std::span<const Value>) { return make(vm, text(vm, self)); }
+Value stringProtoToString(Vm& vm, Value self, std::span<const Value>) { return make(vm, text(vm, self)); }
 
 Value charAt(Vm& vm, Value self, std::span<const Value> args) {
     std::u16string s = text(vm, self);
@@ -154,8 +154,8 @@ void registerStringClass(Vm& vm) {
     Object* p = vm.stringProto;
     FunctionObject* ctor = vm.newNative(stringCall, p);
     ctor->constructor = stringConstruct;
-    vm.defineNative(p, "toString", toStringFn);
-    vm.defineNative(p, "valueOf", toStringFn);
+    vm.defineNative(p, "toString", stringProtoToString);
+    vm.defineNative(p, "valueOf", stringProtoToString);
     vm.defineNative(p, "charAt", charAt);
     vm.defineNative(p, "charCodeAt", charCodeAt);
     vm.defineNative(p, "concat", concat);
