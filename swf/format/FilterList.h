@@ -18,8 +18,8 @@ struct FilterListResult {
     std::vector<std::string> warnings;
 };
 
-// Reads the count byte and the filters. Values are clamped to what the player
-// accepts (blur and strength 0..255, at most kMaxFilterPasses passes,
+// Reads the count byte and the filters. Values are clamped to the ranges the
+// filter descriptions give (blur and strength 0..255, at most kMaxFilterPasses passes,
 // non-finite floats made neutral).
 FilterListResult readFilterList(ByteReader& r);
 

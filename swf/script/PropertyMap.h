@@ -1,6 +1,7 @@
 #pragma once
 // An object's own properties, keyed by atom. Entries stay in insertion order
-// (enumeration walks them newest first, as the player does); objects with more
+// (enumeration walks them newest first, the order scripts written for the format
+// expect); objects with more
 // than a handful of properties get an open-addressing index over the entries.
 
 #include <cstdint>

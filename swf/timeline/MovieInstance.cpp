@@ -545,7 +545,7 @@ bool MovieInstance::gotoFrame(ObjectHandle clip, uint32_t frame, bool play) {
 bool MovieInstance::gotoLabel(ObjectHandle clip, std::string_view label, bool play) {
     TimelineState* tl = impl_->timelineOf(clip);
     if (!tl || !tl->timeline) return false;
-    // Labels compare without case, as the player does.
+    // Labels compare without case: movies name a frame in any case they like.
     const std::string wanted = folded(label, false);
     for (uint32_t f = 0; f < tl->timeline->frames.size(); ++f) {
         const auto& l = tl->timeline->frames[f].label;

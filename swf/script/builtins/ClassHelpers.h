@@ -52,8 +52,8 @@ void runGuarded(Vm& vm, F&& body) {
     }
 }
 
-// Schedules a load's completion for the next tick (as the player does: callbacks
-// never run inside load()): calls `method`(value) on `target` through a one-shot timer.
+// Schedules a load's completion for the next tick, so that callbacks never run
+// inside load() (scripts set their handlers after calling it): calls `method`(value) on `target` through a one-shot timer.
 void deliverLater(Vm& vm, Value target, NativeFn deliver, Value value);
 
 }  // namespace swf::script

@@ -1,4 +1,4 @@
-// Selection: the keyboard focus (a path, as the player gives it) and the
+// Selection: the keyboard focus (as a target path string) and the
 // selection inside the focused text field; listeners hear onSetFocus.
 
 #include "swf/script/builtins/Builtins.h"
