@@ -573,13 +573,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
     }
     // Left by an uncaught error or a limit: the frames of this run are dropped.
     RunResult result;
-    if (aborted_) {
-        result.error = abortMessage_;
-    } else {
-        result.error = "uncaught " + toString(pendingThrow_);
-        throwing_ = false;
-        pendingThrow_ = Value();
-    }
+    result.error = takeFailure();
     while (frames_.size() > entryDepth) {
         areaTop_ = frames_.back().base;
         frames_.pop_back();

@@ -320,15 +320,7 @@ RunResult Machine::call(const Value& function, const Value& receiver, const std:
             result.ok = true;
             result.value = nativeResult;
             break;
-        case CallOutcome::Failed:
-            if (aborted_) {
-                result.error = abortMessage_;
-            } else {
-                result.error = "uncaught " + toString(pendingThrow_);
-                throwing_ = false;
-                pendingThrow_ = Value();
-            }
-            break;
+        case CallOutcome::Failed: result.error = takeFailure(); break;
     }
     areaTop_ = argsAt;
     --hostDepth_;
@@ -723,6 +715,14 @@ std::string Machine::typeOf(const Value& v) {
         case ValueKind::Object: return v.object->isCallable() ? "function" : "object";
     }
     return "undefined";
+}
+
+std::string Machine::takeFailure() {
+    if (aborted_) return abortMessage_;
+    std::string message = "uncaught " + toString(pendingThrow_);
+    throwing_ = false;
+    pendingThrow_ = Value();
+    return message;
 }
 
 }  // namespace swf::avm2

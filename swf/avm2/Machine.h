@@ -120,6 +120,8 @@ private:
     // A string constant of the file as a heap string, made on first use and kept.
     Value poolString(FileTables& tables, uint32_t index);
     RunResult runFrom(size_t entryDepth);
+    // Why a run ended without a result (a limit, or an error nothing caught); clears the pending error.
+    std::string takeFailure();
     bool pushFrame(FunctionObject* function, const Value& receiver, const Value* args, uint32_t argc,
                    bool discardResult);
     // A call from the loop or the host: a native runs at once (Done, its

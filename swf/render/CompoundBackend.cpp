@@ -833,6 +833,14 @@ void CompoundBackend::endFrame() {
     layers_.sweep(frame_);
     const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
     spriteBudgetHit_ = false;
+    // Sprites not drawn for kSpriteKeepFrames frames go, their bytes with them.
+    auto dropUnusedSprites = [&](std::list<ShapeSprite>& sprites) {
+        std::erase_if(sprites, [&](const ShapeSprite& s) {
+            if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
+            spriteBytes_ -= spriteBytes(s);
+            return true;
+        });
+    };
     // Text pictures not shown on this frame or the last one are gone for good
     // (a field's changed text is a new picture), their images with them.
     for (auto it = texts_.begin(); it != texts_.end();) {
@@ -842,12 +850,7 @@ void CompoundBackend::endFrame() {
             it = texts_.erase(it);
             continue;
         }
-        if (sweep)
-            std::erase_if(e.sprites, [&](const ShapeSprite& s) {
-                if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
-                spriteBytes_ -= spriteBytes(s);
-                return true;
-            });
+        if (sweep) dropUnusedSprites(e.sprites);
         ++it;
     }
     int64_t bytes = 0;
@@ -858,12 +861,7 @@ void CompoundBackend::endFrame() {
             it = shapes_.erase(it);
             continue;
         }
-        if (sweep)
-            std::erase_if(e.sprites, [&](const ShapeSprite& s) {
-                if (frame_ - s.lastUsed < kSpriteKeepFrames) return false;
-                spriteBytes_ -= spriteBytes(s);
-                return true;
-            });
+        if (sweep) dropUnusedSprites(e.sprites);
         bytes += e.raster.bytes + e.paintBytes;
         ++it;
     }
