@@ -12,6 +12,8 @@
 #include <QImage>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "swf/player/MoviePlayer.h"
@@ -89,6 +91,17 @@ const Bytes& jumpingShapesMovie() {
     }();
     return movie;
 }
+
+// With QUORVI_BENCH_MOVIES=DIR the movie is also written there, so the same
+// workload can be played by quorvi-render or the window.
+const bool kMovieWritten = [] {
+    const char* dir = std::getenv("QUORVI_BENCH_MOVIES");
+    if (!dir) return false;
+    const Bytes& bytes = jumpingShapesMovie();
+    std::ofstream(std::string(dir) + "/jumping-shapes.swf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return true;
+}();
 
 // Frames advanced one interval at a time by the player's clock and drawn into
 // the same image, as the window does.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "swf/render/LineStroke.h"
 #include "swf/render/PixelOps.h"
 #include "swf/render/effects/LayerLimits.h"
 #include "swf/text/TextPicture.h"
@@ -24,6 +25,7 @@ const LayerParams& paramsOf(const PlannedItem& p) {
 void BandPainter::paint(const FramePlan& plan, const Surface& target, const QRect& clip, size_t begin,
                         size_t end) {
     antialias_ = plan.antialias;
+    stageToDevice_ = plan.stageToDevice;
     Surface surf = target;
     surf.clip = clip & target.clip;
     surf.mask = nullptr;
@@ -151,12 +153,13 @@ void BandPainter::drawShape(const PlannedItem& p, const Surface& s, bool antiali
             for (const PaintSource& src : p.paints->fills[g]) paints_.push_back(placePaint(src, p.xf));
             sc_.render(s, paints_.data(), int(paints_.size()), antialias);
         }
-        for (size_t l = 0; l < group.lines.size() && g < p.lineOutlines.size() && l < p.lineOutlines[g].size(); ++l) {
-            const uint32_t style = group.lines[l].style;
-            if (style < 1 || style > p.paints->lines[g].size()) continue;
+        const StyleTable& table = shape.keep->styleTables[group.table];
+        for (const LinePath& line : group.lines) {
+            const uint32_t style = line.style;
+            if (style < 1 || style > p.paints->lines[g].size() || style > table.lines.size()) continue;
             sc_.begin(clip, false);
             sc_.setStyles(0, -1);
-            sc_.addPath(p.lineOutlines[g][l]);
+            addLineStroke(sc_, table.lines[style - 1], line.path, p.xf, stageToDevice_);
             const Paint paint = placePaint(p.paints->lines[g][style - 1], p.xf);
             sc_.render(s, &paint, 1, antialias);
         }

@@ -38,6 +38,7 @@ private:
     const LayerCompositor& compositor_;
     std::vector<Paint> paints_;
     bool antialias_ = true;
+    QTransform stageToDevice_;  // the plan's (widths of lines that do not scale)
 };
 
 }  // namespace swf

@@ -17,9 +17,9 @@
 #include "swf/render/BitmapFill.h"
 #include "swf/render/FillBrush.h"
 #include "swf/render/FrameDiff.h"
+#include "swf/render/ImageBufferPool.h"
 #include "swf/render/LayerCache.h"
 #include "swf/render/LayerEffects.h"
-#include "swf/render/LinePen.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
 #include "swf/text/TextPicture.h"
@@ -132,6 +132,7 @@ public:
         texts_.clear();
         tints_.clear();
         spriteBytes_ = 0;
+        trimImagePool();
         layers_.clear();
         haveLast_ = false;
     }
@@ -150,11 +151,18 @@ private:
         std::shared_ptr<const ShapePaints> paints;
         uint64_t lastUsed = 0;
     };
+    // The images of one shape or text picture, and how often it met a way of
+    // being drawn that had none.
+    struct SpriteSet {
+        std::list<ShapeSprite> sprites;
+        uint64_t lastMiss = ~uint64_t(0);  // the last frame that met a new way (none yet)
+        uint32_t missRun = 0;   // frames in a row before it that did too
+    };
     struct ShapeEntry {
         RasterShape raster;
         std::list<PaintSet> paints;  // most recently used first
         int64_t paintBytes = 0;
-        std::list<ShapeSprite> sprites;
+        SpriteSet sprites;
         uint64_t lastUsed = 0;
         const Movie* movie = nullptr;  // whose bitmap ids the fills name (a shape belongs to one movie)
     };
@@ -167,15 +175,13 @@ private:
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
     void completeText(PlannedItem& p);
-    bool useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites, uint64_t stamp,
-                   const std::function<QRect()>& deviceBox);
+    bool useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp, const std::function<QRect()>& deviceBox);
     void completeVideo(PlannedItem& p);
-    std::vector<std::vector<QPainterPath>> outlinesFor(const RasterShape& shape, const QTransform& xf) const;
-    // Shape images to make and stroke outlines to build are collected while
-    // the plan is completed, made on both threads, then attached to their items.
+    // Shape images to make are collected while the plan is completed, made on
+    // both threads, then attached to their items.
     struct ShapeJob {
         size_t item = 0;
-        ShapeSprite* sprite = nullptr;  // null: the item's line outlines only
+        ShapeSprite* sprite = nullptr;
         bool make = false;              // this job draws the image (others use it)
         QPoint whole;
         QRect box;                      // the image's box in device pixels
@@ -196,13 +202,14 @@ private:
     void prerenderLayers(const std::vector<QRect>& areas, const QRect& target);
     std::optional<WholeLayer> planWholeLayer(size_t begin, const QRect& visible);
     void drawWholeLayer(size_t begin, const WholeLayer& w);
+    void evictSprites();
     void endFrame();
 
     std::unordered_map<const ShapeDefinition*, ShapeEntry> shapes_;
     // Images of text pictures, per picture (a field's new text is a new picture).
     struct TextEntry {
         std::shared_ptr<const TextPicture> keep;  // keeps the key pointer valid
-        std::list<ShapeSprite> sprites;
+        SpriteSet sprites;
         uint64_t lastUsed = 0;
     };
     std::unordered_map<const TextPicture*, TextEntry> texts_;
@@ -401,21 +408,10 @@ void CompoundBackend::reboxWithin(size_t begin, size_t end, const QRect& limit) 
     brackets.finish([](size_t, const QRect&) {});
 }
 
-std::vector<std::vector<QPainterPath>> CompoundBackend::outlinesFor(const RasterShape& shape,
-                                                                    const QTransform& xf) const {
-    std::vector<std::vector<QPainterPath>> out(shape.groups.size());
-    for (size_t g = 0; g < shape.groups.size(); ++g) {
-        const StyleTable& table = shape.keep->styleTables[shape.groups[g].table];
-        for (const LinePath& l : shape.groups[g].lines)
-            out[g].push_back(lineOutline(table.lines[l.style - 1], l.path, xf, plan_.stageToDevice));
-    }
-    return out;
-}
-
 void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     const PlannedItem& p = plan_.items[job.item];
     const QRect box = job.box;
-    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = pooledImage(box.size());
     if (image.isNull()) return;
     image.fill(0);
     FramePlan single;
@@ -424,7 +420,6 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     PlannedItem q = p;
     q.xf = p.xf * QTransform::fromTranslate(-box.left(), -box.top());
     q.box = QRect(QPoint(0, 0), box.size());
-    if (p.shape) q.lineOutlines = outlinesFor(*p.shape, q.xf);
     q.sprite = nullptr;
     single.items.push_back(std::move(q));
     Surface s;
@@ -433,37 +428,22 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
     const LayerCompositor plain = compositeLayerNormal;
     BandPainter(converter, plain).paint(single, s, s.rect);
-    // Kept cut to what the shape covers: the box is generous.
+    // Kept whole: cutting it to what the shape covers would cost a copy on
+    // every image made, and the row table already skips the empty parts.
     ShapeSprite& sprite = *job.sprite;
-    std::vector<SpriteRow> rows = measureSpriteRows(image);
-    const QRect used = coveredRect(rows);
-    if (used.isEmpty()) {
-        sprite.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-        sprite.image.fill(0);
-        sprite.rows = measureSpriteRows(sprite.image);
-    } else if (used == image.rect()) {
-        sprite.image = std::move(image);
-        sprite.rows = std::move(rows);
-    } else {
-        sprite.image = image.copy(used);
-        sprite.rows = cropSpriteRows(rows, used);
-    }
-    sprite.offset = box.topLeft() + used.topLeft() - job.whole;
+    sprite.rows = measureSpriteRows(image);
+    sprite.image = std::move(image);
+    sprite.offset = box.topLeft() - job.whole;
 }
 
 void CompoundBackend::runShapeJobs() {
     if (jobs_.empty()) return;
-    // The costly part (filling shapes into images, stroking outlines) on two
-    // threads; each job writes only its own item or image.
+    // The costly part (filling shapes into images) on two threads; each job
+    // writes only its own image.
     auto work = [this](size_t first, size_t step, ScanConverter& converter) {
         for (size_t i = first; i < jobs_.size(); i += step) {
             ShapeJob& job = jobs_[i];
-            PlannedItem& p = plan_.items[job.item];
-            if (!job.sprite) {
-                if (p.shape) p.lineOutlines = outlinesFor(*p.shape, p.xf);
-            } else if (job.make) {
-                drawSpriteImage(job, converter);
-            }
+            if (job.make) drawSpriteImage(job, converter);
         }
     };
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -475,7 +455,6 @@ void CompoundBackend::runShapeJobs() {
     work(0, started ? 2 : 1, converters_[0]);
     if (started) done.acquire();
     for (ShapeJob& job : jobs_) {
-        if (!job.sprite) continue;
         PlannedItem& p = plan_.items[job.item];
         if (job.make) {
             spriteBytes_ -= job.reserved;
@@ -485,8 +464,6 @@ void CompoundBackend::runShapeJobs() {
             p.sprite = &job.sprite->image;
             p.spriteRows = &job.sprite->rows;
             p.spriteAt = job.whole + job.sprite->offset;
-        } else if (p.shape) {
-            p.lineOutlines = outlinesFor(*p.shape, p.xf);
         }
     }
     jobs_.clear();
@@ -521,8 +498,9 @@ void CompoundBackend::completeVideo(PlannedItem& p) {
 // sets the item's image, or queues a job that makes it (or waits for it).
 // False when the item is drawn directly. `deviceBox` is the box the item
 // would touch, in device pixels, unclipped.
-bool CompoundBackend::useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites, uint64_t stamp,
+bool CompoundBackend::useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp,
                                 const std::function<QRect()>& deviceBox) {
+    std::list<ShapeSprite>& sprites = set.sprites;
     const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
                             std::abs(p.xf.dy()) < 1e6;
     if (!spriteable) return false;
@@ -543,8 +521,16 @@ bool CompoundBackend::useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites,
                 sprites.erase(oldest);
             }
         }
-        if (sprites.size() < kSpritesPerShape) sprites.push_back({key, {}, {}, frame_, frame_, {}});
-        return false;
+        if (sprites.size() >= kSpritesPerShape) return false;
+        sprites.push_back({key, {}, {}, frame_, frame_, {}});
+        sprite = &sprites.back();
+        // A shape that met a new way of being drawn on the frame before (it
+        // turns or scales continuously) is drawn directly until it keeps
+        // still; one that was steady (it jumped once) is likely to stay where
+        // it landed, so its image is made at once and copied from then on.
+        if (set.lastMiss != frame_) set.missRun = set.lastMiss + 1 == frame_ ? set.missRun + 1 : 0;
+        set.lastMiss = frame_;
+        if (set.missRun > 0) return false;
     }
     sprite->lastUsed = frame_;
     const size_t index = size_t(&p - plan_.items.data());
@@ -559,7 +545,7 @@ bool CompoundBackend::useSprite(PlannedItem& p, std::list<ShapeSprite>& sprites,
         jobs_.push_back({index, sprite, false, whole, {}, 0});
         return true;
     }
-    if (sprite->firstSeen == frame_) return false;
+    if (sprite->firstSeen == frame_ && set.missRun > 0) return false;
     const QRect box = deviceBox();
     const int64_t bytes = int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
     if (box.isEmpty() || int64_t(box.width()) * box.height() > kMaxSpritePixels) return false;
@@ -577,12 +563,11 @@ void CompoundBackend::completeShape(PlannedItem& p) {
     ShapeEntry& e = shapes_[p.item->shape.get()];
     const uint64_t stamp = itemStamps_[size_t(&p - plan_.items.data())];
     p.paints = paintsFor(e, p.item->colorTransform, stamp);
-    const bool sprited = useSprite(p, e.sprites, stamp, [&] {
+    useSprite(p, e.sprites, stamp, [&] {
         const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
                                     p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
         return p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
     });
-    if (!sprited) jobs_.push_back({size_t(&p - plan_.items.data()), nullptr, false, {}, {}, 0});
 }
 
 // Text whose picture, transform and colours stay is copied from an image
@@ -598,7 +583,7 @@ void CompoundBackend::completeText(PlannedItem& p) {
     });
 }
 
-// Second pass: paints, shape images and line outlines, only for what will be drawn.
+// Second pass: paints and shape images, only for what will be drawn.
 void CompoundBackend::completePlan(const std::vector<QRect>& areas) {
     for (PlannedItem& p : plan_.items) {
         if (p.kind == Kind::BeginMask || p.kind == Kind::EndMaskShapes || p.kind == Kind::PopMask ||
@@ -829,6 +814,31 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
     endFrame();
 }
 
+// Past three quarters of the budget, the images drawn longest ago go until
+// half of it is left (never this frame's: items point at them), so shapes
+// that jump about always find room for their new images.
+void CompoundBackend::evictSprites() {
+    if (spriteBytes_ <= kSpriteByteBudget / 4 * 3) return;
+    struct Candidate {
+        uint64_t lastUsed;
+        std::list<ShapeSprite>* list;
+        std::list<ShapeSprite>::iterator it;
+    };
+    std::vector<Candidate> old;
+    auto collect = [&](std::list<ShapeSprite>& sprites) {
+        for (auto it = sprites.begin(); it != sprites.end(); ++it)
+            if (it->lastUsed < frame_ && !it->image.isNull()) old.push_back({it->lastUsed, &sprites, it});
+    };
+    for (auto& [key, e] : shapes_) collect(e.sprites.sprites);
+    for (auto& [key, e] : texts_) collect(e.sprites.sprites);
+    std::sort(old.begin(), old.end(), [](const Candidate& a, const Candidate& b) { return a.lastUsed < b.lastUsed; });
+    for (const Candidate& c : old) {
+        if (spriteBytes_ <= kSpriteByteBudget / 2) break;
+        spriteBytes_ -= spriteBytes(*c.it);
+        c.list->erase(c.it);
+    }
+}
+
 void CompoundBackend::endFrame() {
     layers_.sweep(frame_);
     const bool sweep = frame_ % kSpriteSweepInterval == 0 || spriteBudgetHit_;
@@ -846,25 +856,26 @@ void CompoundBackend::endFrame() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         TextEntry& e = it->second;
         if (e.lastUsed + 1 < frame_) {
-            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
+            for (const ShapeSprite& s : e.sprites.sprites) spriteBytes_ -= spriteBytes(s);
             it = texts_.erase(it);
             continue;
         }
-        if (sweep) dropUnusedSprites(e.sprites);
+        if (sweep) dropUnusedSprites(e.sprites.sprites);
         ++it;
     }
     int64_t bytes = 0;
     for (auto it = shapes_.begin(); it != shapes_.end();) {
         ShapeEntry& e = it->second;
         if (frame_ - e.lastUsed > kShapeMaxAge) {
-            for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
+            for (const ShapeSprite& s : e.sprites.sprites) spriteBytes_ -= spriteBytes(s);
             it = shapes_.erase(it);
             continue;
         }
-        if (sweep) dropUnusedSprites(e.sprites);
+        if (sweep) dropUnusedSprites(e.sprites.sprites);
         bytes += e.raster.bytes + e.paintBytes;
         ++it;
     }
+    evictSprites();
     if (bytes <= kShapeByteBudget) return;
     // Over budget: drop the shapes used longest ago (never this frame's).
     std::vector<std::pair<uint64_t, const ShapeDefinition*>> byAge;
@@ -875,7 +886,7 @@ void CompoundBackend::endFrame() {
         if (bytes <= kShapeByteBudget) break;
         ShapeEntry& e = shapes_[key];
         bytes -= e.raster.bytes + e.paintBytes;
-        for (const ShapeSprite& s : e.sprites) spriteBytes_ -= spriteBytes(s);
+        for (const ShapeSprite& s : e.sprites.sprites) spriteBytes_ -= spriteBytes(s);
         shapes_.erase(key);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A frame planned for drawing: every item of the draw list resolved to what
-// the drawing threads need (device transform and bounds, shape, paints, line
-// outlines, a cached shape image), all read-only while bands are drawn.
+// the drawing threads need (device transform and bounds, shape, paints, a
+// cached shape image), all read-only while bands are drawn.
 
 #include <QImage>
 #include <QPainterPath>
@@ -27,7 +27,6 @@ struct PlannedItem {
     bool inMaskGeometry = false;       // part of a mask's shape, not drawn itself
     const RasterShape* shape = nullptr;
     std::shared_ptr<const ShapePaints> paints;
-    std::vector<std::vector<QPainterPath>> lineOutlines;  // per group, per line path (device)
     std::shared_ptr<const PaintSource> videoPaint;  // Video: its picture as a bitmap fill of its rectangle
     QRectF videoRect;                  // Video: the rectangle, item twips
     const QImage* sprite = nullptr;    // drawn by copying this image to spriteAt

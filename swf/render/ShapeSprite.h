@@ -106,29 +106,6 @@ inline QTransform snapTranslation(const QTransform& xf) {
 
 inline int64_t pixelCount(const QImage& image) { return int64_t(image.width()) * image.height(); }
 
-// The smallest rectangle holding every row's covered part.
-inline QRect coveredRect(const std::vector<SpriteRow>& rows) {
-    QRect r;
-    for (size_t y = 0; y < rows.size(); ++y)
-        if (rows[y].begin < rows[y].end) r |= QRect(rows[y].begin, int(y), rows[y].end - rows[y].begin, 1);
-    return r;
-}
-
-// The rows of `image.copy(used)` from the rows of `image`, where `used` holds
-// every covered pixel (coveredRect): the image is not measured again.
-inline std::vector<SpriteRow> cropSpriteRows(const std::vector<SpriteRow>& rows, const QRect& used) {
-    std::vector<SpriteRow> out;
-    if (used.isEmpty()) return out;
-    out.reserve(size_t(used.height()));
-    for (int y = used.top(); y <= used.bottom(); ++y) {
-        const SpriteRow& r = rows[size_t(y)];
-        const int w = used.width();
-        if (r.begin >= r.end) out.push_back({w, w, w, w});
-        else out.push_back({r.begin - used.left(), r.end - used.left(), r.solidBegin - used.left(), r.solidEnd - used.left()});
-    }
-    return out;
-}
-
 // Memory a kept image holds, its row table included.
 inline int64_t spriteBytes(const ShapeSprite& s) {
     return pixelCount(s.image) * 4 + int64_t(s.rows.size() * sizeof(SpriteRow));

@@ -41,22 +41,6 @@ TEST(ShapeImage, RowsFindTheCoveredPartAndTheLongestOpaqueRun) {
     }
 }
 
-// Cutting an image to its covered part keeps the rows it measured, moved:
-// the same rows as measuring the cut image again.
-TEST(ShapeImage, RowsOfTheCutImageAreTheMeasuredRowsMoved) {
-    QImage image(9, 6, QImage::Format_ARGB32_Premultiplied);
-    image.fill(0);
-    const int alphas[6][9] = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 90, 255, 255, 0, 0, 0, 0},
-                              {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 255, 255, 0, 255, 255, 255, 40, 0},
-                              {0, 0, 0, 0, 20, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 9; ++x) image.setPixel(x, y, uint32_t(alphas[y][x]) << 24);
-    const std::vector<SpriteRow> rows = measureSpriteRows(image);
-    const QRect used = coveredRect(rows);
-    ASSERT_EQ(used, QRect(1, 1, 7, 4));
-    EXPECT_EQ(cropSpriteRows(rows, used), measureSpriteRows(image.copy(used)));
-}
-
 // Blobs without lines (lines are drawn over their fill, which an image
 // composites in another order): an opaque square with a hole, a translucent
 // radial gradient, and a gradient that fades out.
@@ -100,9 +84,13 @@ TEST(ShapeImage, CopiedShapesMatchShapesDrawnDirectly) {
             items.push_back(marker(Kind::PopMask));
         }
         RenderHarness h(110, 110, Quality::High);
+        // Shapes met in a new place on two frames in a row are drawn directly
+        // on the second; seen again the same way, they are copied from images.
+        std::vector<DrawItem> elsewhere = items;
+        for (DrawItem& item : elsewhere) item.matrix.tx += 70;
+        h.render(elsewhere);
         const QImage direct = h.render(items).copy();
         const int64_t before = h.renderer.cacheBytes();
-        h.render(items);  // second frame: the images are made
         const QImage copied = h.render(items).copy();
         EXPECT_GT(h.renderer.cacheBytes(), before + 4 * 40 * 40) << c.name << ": no images kept";
         // Under a mask the image's coverage and the mask's are applied one
@@ -114,6 +102,32 @@ TEST(ShapeImage, CopiedShapesMatchShapesDrawnDirectly) {
                     worst = std::max(worst, std::abs(int((direct.pixel(x, y) >> k) & 0xFF) -
                                                      int((copied.pixel(x, y) >> k) & 0xFF)));
         EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+// Whether a shape met in a new way gets an image at once: yes when it was
+// steady on the frame before (it jumped and will likely stay), no while it
+// keeps turning frame after frame (an image would be used once).
+TEST(ShapeImage, ImageMadeAtOnceForAShapeThatJumpsNotForOneThatKeepsTurning) {
+    auto blob = makeShape({solidFill({20, 90, 200, 255})}, {styledPath(rectEdges(0, 0, 800, 600), 0, 1)});
+    struct Case {
+        const char* name;
+        std::vector<Matrix> frames;  // the last frame is the one checked
+        bool imageMade;
+    };
+    const Matrix turned{0.9, 0.4, -0.4, 0.9, 400, 300};
+    const Case cases[] = {
+        {"jumps after keeping still", {Matrix::translate(100, 100), Matrix::translate(100, 100), turned}, true},
+        {"keeps turning", {Matrix{0.8, 0.6, -0.6, 0.8, 400, 300}, Matrix{0.6, 0.8, -0.8, 0.6, 400, 300}, turned},
+         false},
+    };
+    for (const Case& c : cases) {
+        RenderHarness h(100, 100);
+        for (size_t i = 0; i + 1 < c.frames.size(); ++i) h.render({shapeItem(blob, c.frames[i])});
+        const int64_t before = h.renderer.cacheBytes();
+        h.render({shapeItem(blob, c.frames.back())});
+        const bool grew = h.renderer.cacheBytes() >= before + 4 * 40 * 30;
+        EXPECT_EQ(grew, c.imageMade) << c.name;
     }
 }
 

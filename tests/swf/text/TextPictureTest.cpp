@@ -124,7 +124,7 @@ TEST(TextRender, TurnedFieldCutsItsTextToItsBox) {
 
 TEST(TextRender, TextCopiedFromItsImageMatchesTextFilledDirectly) {
     // A bordered field with a selection and a caret over static text, at a
-    // fraction of a pixel: from the third frame on both are copied from images.
+    // fraction of a pixel.
     auto field = blockField();
     field->border = true;
     const EditTextView view{0, 0, 2, 0, 1};
@@ -144,9 +144,13 @@ TEST(TextRender, TextCopiedFromItsImageMatchesTextFilledDirectly) {
     const std::vector<DrawItem> items = {laidOutStaticText(still, blockFontMovie()),
                                          laidOutField(field, "AOA", blockFontMovie(), &view, Matrix::translate(33, 47))};
     RenderHarness h(110, 80, Quality::High);
+    // Drawn in a new place on two frames in a row: filled directly on the
+    // second; seen again the same way, copied from images.
+    std::vector<DrawItem> elsewhere = items;
+    for (DrawItem& item : elsewhere) item.matrix.tx += 70;
+    h.render(elsewhere);
     const QImage direct = h.render(items).copy();
     const int64_t before = h.renderer.cacheBytes();
-    h.render(items);
     const QImage copied = h.render(items).copy();
     EXPECT_GT(h.renderer.cacheBytes(), before + 4 * 100 * 60) << "no images kept";
     int worst = 0;
