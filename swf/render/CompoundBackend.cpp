@@ -408,6 +408,17 @@ void CompoundBackend::reboxWithin(size_t begin, size_t end, const QRect& limit) 
     brackets.finish([](size_t, const QRect&) {});
 }
 
+// Whether an item's image can hold opaque pixels worth copying instead of
+// blending: not when every paint of a shape is translucent.
+bool mayHaveOpaquePixels(const PlannedItem& p) {
+    if (p.kind != Kind::Shape || !p.paints) return true;
+    for (const auto* sets : {&p.paints->fills, &p.paints->lines})
+        for (const std::vector<PaintSource>& group : *sets)
+            for (const PaintSource& paint : group)
+                if (paint.opaque) return true;
+    return false;
+}
+
 void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     const PlannedItem& p = plan_.items[job.item];
     const QRect box = job.box;
@@ -431,7 +442,7 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     // Kept whole: cutting it to what the shape covers would cost a copy on
     // every image made, and the row table already skips the empty parts.
     ShapeSprite& sprite = *job.sprite;
-    sprite.rows = measureSpriteRows(image);
+    sprite.rows = measureSpriteRows(image, mayHaveOpaquePixels(p));
     sprite.image = std::move(image);
     sprite.offset = box.topLeft() - job.whole;
 }
@@ -814,11 +825,13 @@ void CompoundBackend::render(const DrawList& list, const RenderContext& context,
     endFrame();
 }
 
-// Past three quarters of the budget, the images drawn longest ago go until
-// half of it is left (never this frame's: items point at them), so shapes
-// that jump about always find room for their new images.
+// Past three quarters of the budget, the images drawn longest ago go (never
+// this frame's: items point at them), so shapes that jump about always find
+// room for their new images. A few megabytes go at a time, which the image
+// pool takes back whole for the next images.
 void CompoundBackend::evictSprites() {
-    if (spriteBytes_ <= kSpriteByteBudget / 4 * 3) return;
+    const int64_t high = kSpriteByteBudget / 4 * 3, low = high - 8ll * 1024 * 1024;
+    if (spriteBytes_ <= high) return;
     struct Candidate {
         uint64_t lastUsed;
         std::list<ShapeSprite>* list;
@@ -833,7 +846,7 @@ void CompoundBackend::evictSprites() {
     for (auto& [key, e] : texts_) collect(e.sprites.sprites);
     std::sort(old.begin(), old.end(), [](const Candidate& a, const Candidate& b) { return a.lastUsed < b.lastUsed; });
     for (const Candidate& c : old) {
-        if (spriteBytes_ <= kSpriteByteBudget / 2) break;
+        if (spriteBytes_ <= low) break;
         spriteBytes_ -= spriteBytes(*c.it);
         c.list->erase(c.it);
     }

@@ -1,7 +1,5 @@
 #include "swf/render/LineStroke.h"
 
-#include <agg_vcgen_stroke.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,6 +8,19 @@
 
 namespace swf {
 namespace {
+
+// How far a join or cap may stray from the exact outline, in device pixels.
+constexpr double kTolerance = 1.0 / 32;
+// Points of one round join or cap at most (hostile widths).
+constexpr int kMaxArcSteps = 128;
+
+// Hostile matrices give huge or undefined coordinates; the clip cuts
+// everything far outside the target anyway.
+double bounded(double v) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : 0.0; }
+
+double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
+double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
+QPointF leftNormal(QPointF d) { return QPointF(-d.y(), d.x()); }
 
 // Curves of the centre line are cut into chords that stray at most 1/64 px,
 // as the fills' curves are, so a line and the fill it borders stay together.
@@ -24,96 +35,178 @@ void flattenCubic(std::vector<QPointF>& out, QPointF p0, QPointF c1, QPointF c2,
     out.push_back(p3);
 }
 
-agg::line_cap_e aggCap(CapStyle cap) {
-    switch (cap) {
-    case CapStyle::Round: return agg::round_cap;
-    case CapStyle::None: return agg::butt_cap;
-    case CapStyle::Square: return agg::square_cap;
-    }
-    return agg::round_cap;
-}
-
-// Feeds the stroker's output polygons to the scan converter.
-void emitOutline(agg::vcgen_stroke& stroker, ScanConverter& sc) {
-    stroker.rewind(0);
-    double x = 0, y = 0;
-    QPointF start;
-    bool open = false;
-    for (unsigned cmd; !agg::is_stop(cmd = stroker.vertex(&x, &y));) {
-        if (agg::is_move_to(cmd)) {
-            if (open) sc.lineTo(start);
-            start = QPointF(x, y);
-            sc.moveTo(start);
-            open = true;
-        } else if (agg::is_vertex(cmd)) {
-            sc.lineTo(QPointF(x, y));
-        } else if (agg::is_end_poly(cmd) && open) {
-            sc.lineTo(start);
-            open = false;
-        }
-    }
-    if (open) sc.lineTo(start);
-}
-
-// The winding of the stroker's outlines (+1 or -1), found once: a cap drawn
-// separately winds the same way, so under the non-zero rule it joins the
-// outline without cancelling it where they overlap.
-int strokerWinding() {
-    static const int winding = [] {
-        agg::vcgen_stroke stroker;
-        stroker.width(2);
-        stroker.line_cap(agg::butt_cap);
-        stroker.add_vertex(0, 0, agg::path_cmd_move_to);
-        stroker.add_vertex(10, 0, agg::path_cmd_line_to);
-        stroker.rewind(0);
-        double area = 0, x = 0, y = 0, px = 0, py = 0, fx = 0, fy = 0;
-        bool first = true;
-        for (unsigned cmd; !agg::is_stop(cmd = stroker.vertex(&x, &y));) {
-            if (!agg::is_vertex(cmd)) continue;
-            if (first) {
-                fx = x, fy = y, first = false;
-            } else {
-                area += px * y - x * py;
-            }
-            px = x, py = y;
-        }
-        area += px * fy - fx * py;
-        return area < 0 ? -1 : 1;
-    }();
-    return winding;
-}
-
-// A cap at `end` reaching out along the unit vector `out`, as its own polygon.
-void addCap(ScanConverter& sc, QPointF end, QPointF out, double radius, CapStyle cap) {
-    if (cap == CapStyle::None) return;
-    const QPointF side = strokerWinding() > 0 ? QPointF(out.y(), -out.x()) : QPointF(-out.y(), out.x());
-    const QPointF a = end + radius * side, c = end - radius * side;
-    sc.moveTo(a);
-    if (cap == CapStyle::Square) {
-        sc.lineTo(a + radius * out);
-        sc.lineTo(c + radius * out);
-    } else {
-        // Half a circle from `a` round the tip to `c`, chords within 1/16 px.
-        const double step = 2 * std::acos(std::clamp(1 - 1.0 / (16 * std::max(radius, 1e-3)), -1.0, 1.0));
-        const int n = std::clamp(int(std::ceil(M_PI / std::max(step, 1e-3))), 2, 256);
-        for (int i = 1; i < n; ++i) {
-            const double t = M_PI * i / n;
-            sc.lineTo(end + radius * (std::cos(t) * side + std::sin(t) * out));
-        }
-    }
-    sc.lineTo(c);
-    sc.lineTo(a);
-}
-
-// Hostile matrices give huge or undefined coordinates; the clip cuts
-// everything far outside the target anyway.
-double bounded(double v) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : 0.0; }
-
 QPointF unitTowards(QPointF from, QPointF to) {
     const QPointF d = to - from;
     const double len = std::hypot(d.x(), d.y());
     return len > 1e-9 ? d / len : QPointF();
 }
+
+// Outlines one subpath: the offset on each side of the centre line, joined
+// at the corners, capped at the ends (or closed into two rings). Both sides
+// run so that the area between them winds once: the non-zero rule fills it,
+// and the loops that inner corners leave fill the same way without holes.
+class Outliner {
+public:
+    Outliner(const LineStyle& ls, double halfWidth, std::vector<QPointF> (&scratch)[5])
+        : ls_(ls), h_(halfWidth), pts_(scratch[0]), dirs_(scratch[1]), left_(scratch[2]), right_(scratch[3]),
+          capArc_(scratch[4]) {
+        const double ratio = std::clamp(1 - kTolerance / h_, -1.0, 1.0);
+        arcStep_ = std::max(2 * std::acos(ratio), M_PI / kMaxArcSteps);
+        // A corner whose miter strays from the true join by less than the
+        // tolerance is drawn as its miter, whatever the join style: the
+        // corners between the chords of a curve are all of this kind.
+        const double c = h_ / (h_ + kTolerance);  // cos of half the largest smooth turn
+        smoothDot_ = 2 * c * c - 1;
+    }
+
+    void stroke(ScanConverter& sc, const std::vector<QPointF>& points, bool closed, QPointF startOut,
+                QPointF endOut) {
+        // Segment directions, dropping points that repeat.
+        pts_.clear();
+        for (const QPointF& p : points)
+            if (pts_.empty() || std::hypot(p.x() - pts_.back().x(), p.y() - pts_.back().y()) > 1e-9) pts_.push_back(p);
+        if (closed && pts_.size() > 2 && std::hypot(pts_.front().x() - pts_.back().x(),
+                                                    pts_.front().y() - pts_.back().y()) <= 1e-9)
+            pts_.pop_back();
+        const size_t n = pts_.size();
+        if (n < 2) return;  // no length: nothing to draw
+        if (closed && n < 3) closed = false;
+        dirs_.resize(n);
+        const size_t segments = closed ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) dirs_[i] = unitTowards(pts_[i], pts_[(i + 1) % n]);
+
+        left_.clear();
+        right_.clear();
+        if (closed) {
+            for (size_t i = 0; i < n; ++i) join(pts_[i], dirs_[(i + n - 1) % n], dirs_[i]);
+            emitRing(sc, left_, false);
+            emitRing(sc, right_, true);
+            return;
+        }
+        const QPointF n0 = leftNormal(dirs_[0]);
+        left_.push_back(pts_[0] + h_ * n0);
+        right_.push_back(pts_[0] - h_ * n0);
+        for (size_t i = 1; i + 1 < n; ++i) join(pts_[i], dirs_[i - 1], dirs_[i]);
+        const QPointF nl = leftNormal(dirs_[n - 2]);
+        left_.push_back(pts_[n - 1] + h_ * nl);
+        right_.push_back(pts_[n - 1] - h_ * nl);
+
+        // Left side forward, the end cap, the right side back, the start cap.
+        sc.moveTo(left_.front());
+        for (size_t i = 1; i < left_.size(); ++i) sc.lineTo(left_[i]);
+        cap(sc, pts_[n - 1], endOut.isNull() ? dirs_[n - 2] : endOut, ls_.endCap);
+        for (size_t i = right_.size(); i-- > 0;) sc.lineTo(right_[i]);
+        cap(sc, pts_[0], startOut.isNull() ? -dirs_[0] : startOut, ls_.startCap);
+        sc.lineTo(left_.front());
+    }
+
+private:
+    // The corner at `p` between directions `a` and `b`: a point on each side
+    // for a smooth one; otherwise the join style on the outer side and a way
+    // through the centre on the inner one.
+    void join(QPointF p, QPointF a, QPointF b) {
+        const QPointF na = leftNormal(a), nb = leftNormal(b);
+        const double d = dot(a, b);
+        if (d >= smoothDot_) {
+            const QPointF m = h_ * (na + nb) / (1 + d);
+            left_.push_back(p + m);
+            right_.push_back(p - m);
+            return;
+        }
+        // Turning towards the left normal puts the left side inside.
+        const bool leftInside = cross(a, b) > 0;
+        std::vector<QPointF>& inner = leftInside ? left_ : right_;
+        std::vector<QPointF>& outer = leftInside ? right_ : left_;
+        const double s = leftInside ? -1 : 1;  // the outer side's normal sign
+        inner.push_back(p - s * h_ * na);
+        inner.push_back(p);
+        inner.push_back(p - s * h_ * nb);
+        const QPointF from = s * na, to = s * nb;
+        switch (ls_.join) {
+        case JoinStyle::Bevel:
+            outer.push_back(p + h_ * from);
+            outer.push_back(p + h_ * to);
+            break;
+        case JoinStyle::Round: arc(outer, p, from, std::atan2(cross(from, to), dot(from, to))); break;
+        case JoinStyle::Miter: {
+            // The tip lies h / cos(turn / 2) from the corner; past the limit
+            // (in half widths) it is cut square to the corner's bisector.
+            const double limit = std::max(1.0f, ls_.miterLimit);
+            const double halfCos = std::sqrt(std::max(0.0, (1 + d) / 2));
+            if (halfCos * limit >= 1) {
+                outer.push_back(p + h_ * (from + to) / (1 + d));
+                break;
+            }
+            const QPointF bis = unitTowards(QPointF(), from + to);
+            const QPointF q1 = p + h_ * from, q2 = p + h_ * to;
+            const double reach = limit * h_;
+            const double alongA = dot(a, bis), alongB = dot(-b, bis);
+            if (bis.isNull() || std::abs(alongA) < 1e-12 || std::abs(alongB) < 1e-12) {
+                outer.push_back(q1);
+                outer.push_back(q2);
+                break;
+            }
+            outer.push_back(q1 + (reach - h_ * dot(from, bis)) / alongA * a);
+            outer.push_back(q2 - (reach - h_ * dot(to, bis)) / alongB * b);
+            break;
+        }
+        }
+    }
+
+    // Points at `p` + h * `from` turned by `angle` in steps (ends included).
+    void arc(std::vector<QPointF>& out, QPointF p, QPointF from, double angle) {
+        const int steps = std::clamp(int(std::ceil(std::abs(angle) / arcStep_)), 1, kMaxArcSteps);
+        const double c = std::cos(angle / steps), sn = std::sin(angle / steps);
+        QPointF v = from;
+        out.push_back(p + h_ * v);
+        for (int i = 0; i < steps; ++i) {
+            v = QPointF(v.x() * c - v.y() * sn, v.x() * sn + v.y() * c);
+            out.push_back(p + h_ * v);
+        }
+    }
+
+    // The cap at `end`, from the left side round to the right one, reaching
+    // out along the unit vector `out`.
+    void cap(ScanConverter& sc, QPointF end, QPointF out, CapStyle style) {
+        const QPointF side = leftNormal(out);  // where the outline is: left of the way out
+        switch (style) {
+        case CapStyle::None: break;
+        case CapStyle::Square:
+            sc.lineTo(end + h_ * (side + out));
+            sc.lineTo(end + h_ * (out - side));
+            break;
+        case CapStyle::Round: {
+            capArc_.clear();
+            arc(capArc_, end, side, -M_PI);
+            for (const QPointF& q : capArc_) sc.lineTo(q);
+            break;
+        }
+        }
+    }
+
+    static void emitRing(ScanConverter& sc, const std::vector<QPointF>& ring, bool backwards) {
+        if (ring.empty()) return;
+        const QPointF first = backwards ? ring.back() : ring.front();
+        sc.moveTo(first);
+        if (backwards)
+            for (size_t i = ring.size() - 1; i-- > 0;) sc.lineTo(ring[i]);
+        else
+            for (size_t i = 1; i < ring.size(); ++i) sc.lineTo(ring[i]);
+        sc.lineTo(first);
+    }
+
+    const LineStyle& ls_;
+    double h_;
+    double arcStep_;
+    double smoothDot_;
+    std::vector<QPointF>&pts_, &dirs_, &left_, &right_, &capArc_;
+};
+
+// Working memory kept per thread: bands stroke thousands of lines a frame.
+struct StrokeScratch {
+    std::vector<QPointF> points, pathPoints;
+    std::vector<QPointF> outliner[5];
+};
 
 }  // namespace
 
@@ -126,57 +219,34 @@ double lineDeviceWidth(const LineStyle& ls, const QTransform& shapeToDevice, con
 
 void addLineStroke(ScanConverter& sc, const LineStyle& ls, const QPainterPath& path, const QTransform& shapeToDevice,
                    const QTransform& stageToDevice) {
-    const double width = lineDeviceWidth(ls, shapeToDevice, stageToDevice);
-    const bool sameCaps = ls.startCap == ls.endCap;
-    agg::vcgen_stroke stroker;
-    stroker.width(width);
-    stroker.line_cap(sameCaps ? aggCap(ls.startCap) : agg::butt_cap);
-    switch (ls.join) {
-    case JoinStyle::Round: stroker.line_join(agg::round_join); break;
-    case JoinStyle::Bevel: stroker.line_join(agg::bevel_join); break;
-    case JoinStyle::Miter:
-        stroker.line_join(agg::miter_join);
-        stroker.miter_limit(std::max(1.0f, ls.miterLimit));
-        break;
-    }
-    // Round joins within 1/32 px of the true circle, but never more than a
-    // few hundred points each (hostile widths).
-    stroker.approximation_scale(std::min(4.0, 400.0 / width));
-
+    thread_local StrokeScratch scratch;
+    Outliner outliner(ls, lineDeviceWidth(ls, shapeToDevice, stageToDevice) / 2, scratch.outliner);
     // Per subpath: its points with curves flattened, and its path points
-    // (control points included) that give the tangents at its ends.
-    std::vector<QPointF> points, pathPoints;
+    // (control points included), whose first and last distinct ones give
+    // the exact tangents for the caps.
+    std::vector<QPointF>& points = scratch.points;
+    std::vector<QPointF>& pathPoints = scratch.pathPoints;
+    points.clear();
+    pathPoints.clear();
     auto strokeSubpath = [&](bool closed) {
         if (points.size() < 2) return;
-        stroker.remove_all();
-        stroker.add_vertex(points[0].x(), points[0].y(), agg::path_cmd_move_to);
-        for (size_t i = 1; i < points.size(); ++i) stroker.add_vertex(points[i].x(), points[i].y(), agg::path_cmd_line_to);
-        if (closed) stroker.add_vertex(0, 0, unsigned(agg::path_cmd_end_poly) | unsigned(agg::path_flags_close));
-        emitOutline(stroker, sc);
-        if (closed || sameCaps) return;
-        QPointF out;
-        for (size_t i = 1; i < pathPoints.size() && out.isNull(); ++i) out = unitTowards(pathPoints[i], pathPoints.front());
-        if (!out.isNull()) addCap(sc, pathPoints.front(), out, width / 2, ls.startCap);
-        out = QPointF();
-        for (size_t i = pathPoints.size() - 1; i-- > 0 && out.isNull();) out = unitTowards(pathPoints[i], pathPoints.back());
-        if (!out.isNull()) addCap(sc, pathPoints.back(), out, width / 2, ls.endCap);
+        QPointF startOut, endOut;
+        for (size_t i = 1; i < pathPoints.size() && startOut.isNull(); ++i)
+            startOut = unitTowards(pathPoints[i], pathPoints.front());
+        for (size_t i = pathPoints.size() - 1; i-- > 0 && endOut.isNull();)
+            endOut = unitTowards(pathPoints[i], pathPoints.back());
+        outliner.stroke(sc, points, closed, startOut, endOut);
     };
     auto device = [&](const QPainterPath::Element& e) {
         const QPointF p = shapeToDevice.map(QPointF(e.x, e.y));
         return QPointF(bounded(p.x()), bounded(p.y()));
-    };
-    auto startIfNeeded = [&] {
-        if (points.empty()) {
-            points.push_back(device(QPainterPath::Element{0, 0, QPainterPath::MoveToElement}));
-            pathPoints.push_back(points.back());
-        }
     };
 
     const int n = path.elementCount();
     QPointF startTwips;
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
-        if (e.isMoveTo()) {
+        if (e.isMoveTo() || points.empty()) {
             // The previous subpath is closed when it came back to its start.
             if (!points.empty()) {
                 const QPainterPath::Element& last = path.elementAt(i - 1);
@@ -187,13 +257,13 @@ void addLineStroke(ScanConverter& sc, const LineStyle& ls, const QPainterPath& p
             startTwips = QPointF(e.x, e.y);
             points.push_back(device(e));
             pathPoints.push_back(points.back());
-        } else if (e.isLineTo()) {
-            startIfNeeded();
+            if (e.isMoveTo()) continue;
+        }
+        if (e.isLineTo()) {
             points.push_back(device(e));
             pathPoints.push_back(points.back());
         } else if (e.isCurveTo()) {
             if (i + 2 >= n) break;
-            startIfNeeded();
             const QPointF c1 = device(e), c2 = device(path.elementAt(i + 1)), to = device(path.elementAt(i + 2));
             flattenCubic(points, points.back(), c1, c2, to);
             pathPoints.insert(pathPoints.end(), {c1, c2, to});
@@ -204,6 +274,11 @@ void addLineStroke(ScanConverter& sc, const LineStyle& ls, const QPainterPath& p
         const QPainterPath::Element& last = path.elementAt(n - 1);
         strokeSubpath(QPointF(last.x, last.y) == startTwips);
     }
+    // A huge path does not keep its memory for the rest of the thread's life.
+    constexpr size_t kKeptPoints = 1 << 16;
+    for (std::vector<QPointF>* v : {&scratch.points, &scratch.pathPoints, &scratch.outliner[0], &scratch.outliner[1],
+                                    &scratch.outliner[2], &scratch.outliner[3], &scratch.outliner[4]})
+        if (v->capacity() > kKeptPoints) std::vector<QPointF>().swap(*v);
 }
 
 }  // namespace swf

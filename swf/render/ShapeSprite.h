@@ -59,8 +59,10 @@ struct ShapeSprite {
     std::vector<SpriteRow> rows;  // per image row (the compound back end's)
 };
 
-// The rows of a premultiplied image.
-inline std::vector<SpriteRow> measureSpriteRows(const QImage& image) {
+// The rows of a premultiplied image. Without `findOpaque` no opaque run is
+// looked for (every row is blended, which is right whatever the pixels):
+// for images whose paints are all translucent.
+inline std::vector<SpriteRow> measureSpriteRows(const QImage& image, bool findOpaque = true) {
     std::vector<SpriteRow> rows(size_t(std::max(0, image.height())));
     const int w = image.width();
     for (int y = 0; y < image.height(); ++y) {
@@ -71,6 +73,7 @@ inline std::vector<SpriteRow> measureSpriteRows(const QImage& image) {
         while (e > b && p[e - 1] == 0) --e;
         r.begin = r.solidBegin = r.solidEnd = b;
         r.end = e;
+        if (!findOpaque) continue;
         for (int x = b; x < e;) {
             if ((p[x] >> 24) != 255) {
                 ++x;

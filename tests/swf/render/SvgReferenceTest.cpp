@@ -80,19 +80,26 @@ Scene makeScene() {
     return s;
 }
 
-TEST(SvgReference, ShapesMatchAnIndependentRasteriser) {
+// The SVG drawn by rsvg-convert (null when it is not installed).
+QImage rasterizeSvg(const QString& text) {
     const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
-    if (rsvg.isEmpty()) GTEST_SKIP() << "rsvg-convert is not installed";
-    const Scene scene = makeScene();
+    if (rsvg.isEmpty()) return {};
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    if (!dir.isValid()) return {};
     QFile svg(dir.filePath(QStringLiteral("scene.svg")));
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write(scene.svg.toUtf8());
+    if (!svg.open(QIODevice::WriteOnly)) return {};
+    svg.write(text.toUtf8());
     svg.close();
     const QString png = dir.filePath(QStringLiteral("scene.png"));
-    ASSERT_EQ(QProcess::execute(rsvg, {QStringLiteral("-o"), png, svg.fileName()}), 0);
-    const QImage reference = QImage(png).convertToFormat(QImage::Format_RGB32);
+    if (QProcess::execute(rsvg, {QStringLiteral("-o"), png, svg.fileName()}) != 0) return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(SvgReference, ShapesMatchAnIndependentRasteriser) {
+    if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const Scene scene = makeScene();
+    const QImage reference = rasterizeSvg(scene.svg);
     ASSERT_EQ(reference.size(), QSize(100, 100));
 
     RenderHarness h(100, 100, Quality::High);
@@ -102,6 +109,68 @@ TEST(SvgReference, ShapesMatchAnIndependentRasteriser) {
     // In the middle of fills they agree to a level or two.
     for (QPoint p : {QPoint(12, 12), QPoint(35, 20), QPoint(55, 55), QPoint(75, 75), QPoint(40, 68), QPoint(8, 92)})
         EXPECT_TRUE(colorNear(ours, p.x(), p.y(), pixelAt(reference, p.x(), p.y()), 2)) << p.x() << "," << p.y();
+}
+
+// Joins of thick lines: an open zigzag with caps and a closed triangle (joined
+// at its start too), for each join style, against the same paths stroked by
+// rsvg-convert. The zigzag's corner is within the miter limit.
+TEST(SvgReference, LineJoinsMatchAnIndependentRasteriser) {
+    if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    struct Case {
+        JoinStyle join;
+        CapStyle cap;
+        const char* svgJoin;
+        const char* svgCap;
+        QPoint inside;  // a pixel only this join covers, next to the zigzag's corner
+    };
+    const Case cases[] = {
+        {JoinStyle::Round, CapStyle::Round, "round", "round", QPoint(50, 23)},
+        {JoinStyle::Bevel, CapStyle::None, "bevel", "butt", QPoint(50, 25)},
+        {JoinStyle::Miter, CapStyle::Square, "miter", "square", QPoint(50, 19)},
+    };
+    for (const Case& c : cases) {
+        LineStyle ls;
+        ls.width = 320;  // 16 px
+        ls.color = {20, 20, 120, 255};
+        ls.join = c.join;
+        ls.miterLimit = 3;
+        ls.startCap = ls.endCap = c.cap;
+        const auto zigzag = styledPath({lineEdge(400, 1600, 1000, 600), lineEdge(1000, 600, 1600, 1600)}, 0, 0, 1);
+        const auto triangle = styledPath({lineEdge(300, 1900, 700, 1300), lineEdge(700, 1300, 1100, 1900),
+                                          lineEdge(1100, 1900, 300, 1900)},
+                                         0, 0, 1);
+        RenderHarness h(100, 110, Quality::High);
+        const QImage ours =
+            h.render({shapeItem(makeShape({}, {zigzag, triangle}, {ls}))}).convertToFormat(QImage::Format_RGB32);
+        const QImage reference = rasterizeSvg(
+            QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='110' viewBox='0 0 100 110'>"
+                           "<rect width='100' height='110' fill='#ffffff'/>"
+                           "<g fill='none' stroke='#141478' stroke-width='16' stroke-miterlimit='3' "
+                           "stroke-linejoin='%1' stroke-linecap='%2'>"
+                           "<path d='M 20 80 L 50 30 L 80 80'/><path d='M 15 95 L 35 65 L 55 95 Z'/></g></svg>")
+                .arg(QLatin1String(c.svgJoin), QLatin1String(c.svgCap)));
+        ASSERT_EQ(reference.size(), QSize(100, 110));
+        EXPECT_GT(psnr(ours, reference), 30.0) << c.svgJoin;
+        EXPECT_TRUE(colorNear(ours, c.inside.x(), c.inside.y(), pixelAt(reference, c.inside.x(), c.inside.y()), 40))
+            << c.svgJoin;
+    }
+}
+
+// Past the miter limit the tip is cut square to the corner's bisector at the
+// limit (in half widths) from the corner: further than a bevel, no further.
+TEST(SvgReference, MiterPastItsLimitIsCutAtTheLimit) {
+    LineStyle ls;
+    ls.width = 160;  // 8 px: the cut lies 3 * 4 = 12 px above the corner at (50, 40)
+    ls.color = kBlack;
+    ls.join = JoinStyle::Miter;
+    ls.miterLimit = 3;
+    ls.startCap = ls.endCap = CapStyle::None;
+    const auto sharp = styledPath({lineEdge(700, 1900, 1000, 800), lineEdge(1000, 800, 1300, 1900)}, 0, 0, 1);
+    RenderHarness h(100, 100, Quality::High);
+    const QImage& img = h.render({shapeItem(makeShape({}, {sharp}, {ls}))});
+    EXPECT_TRUE(colorNear(img, 50, 30, kBlack, 8));   // 10 px up: past a bevel, within the limit
+    EXPECT_TRUE(colorNear(img, 50, 26, kWhite, 8));   // 14 px up: beyond the cut
 }
 
 }  // namespace
