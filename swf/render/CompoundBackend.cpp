@@ -422,9 +422,10 @@ bool mayHaveOpaquePixels(const PlannedItem& p) {
 void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     const PlannedItem& p = plan_.items[job.item];
     const QRect box = job.box;
+    // Not cleared: the painters clear what they reach, row by row.
     QImage image = pooledImage(box.size());
     if (image.isNull()) return;
-    image.fill(0);
+    std::vector<RowExtent> extents(size_t(box.height()));
     FramePlan single;
     single.stageToDevice = plan_.stageToDevice;
     single.antialias = plan_.antialias;
@@ -437,12 +438,13 @@ void CompoundBackend::drawSpriteImage(ShapeJob& job, ScanConverter& converter) {
     s.bits = reinterpret_cast<uint32_t*>(image.bits());
     s.stride = int(image.bytesPerLine() / 4);
     s.rect = s.clip = QRect(QPoint(0, 0), box.size());
+    s.extents = extents.data();
     const LayerCompositor plain = compositeLayerNormal;
     BandPainter(converter, plain).paint(single, s, s.rect);
     // Kept whole: cutting it to what the shape covers would cost a copy on
     // every image made, and the row table already skips the empty parts.
     ShapeSprite& sprite = *job.sprite;
-    sprite.rows = measureSpriteRows(image, mayHaveOpaquePixels(p));
+    sprite.rows = extentSpriteRows(image, extents, mayHaveOpaquePixels(p));
     sprite.image = std::move(image);
     sprite.offset = box.topLeft() - job.whole;
 }

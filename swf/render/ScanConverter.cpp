@@ -64,6 +64,7 @@ struct ScanConverter::Impl {
     }
 
     void paintSpan(const Surface& s, const Paint& paint, int x, int y, int len, const uint8_t* cov) {
+        s.reach(y, x, len);
         uint32_t* dst = s.row(y) + x;
         const PaintSource* src = paint.source;
         if (src && src->isSolid()) {
@@ -255,7 +256,9 @@ void ScanConverter::render(const Surface& surface, const Paint* paints, int pain
         if (d->full.size() < size_t(len)) d->full.resize(size_t(len), 255);
         const int x0 = x;
         const uint8_t* cov = d->prepareCovers(surface, y, x, len, d->full.data(), true);
-        if (len > 0) px::blendSpan(surface.row(y) + x, d->colours.data() + (x - x0), cov, len);
+        if (len <= 0) continue;
+        surface.reach(y, x, len);
+        px::blendSpan(surface.row(y) + x, d->colours.data() + (x - x0), cov, len);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "swf/core/Geometry.h"
+#include "swf/render/Surface.h"
 
 namespace swf {
 
@@ -59,6 +60,25 @@ struct ShapeSprite {
     std::vector<SpriteRow> rows;  // per image row (the compound back end's)
 };
 
+// The longest run of opaque pixels of row `p` within [r.begin, r.end), into
+// r.solidBegin/solidEnd (empty, at r.begin, when there is none).
+inline void findOpaqueRun(const uint32_t* p, SpriteRow& r) {
+    r.solidBegin = r.solidEnd = r.begin;
+    for (int x = r.begin; x < r.end;) {
+        if ((p[x] >> 24) != 255) {
+            ++x;
+            continue;
+        }
+        int run = x;
+        while (run < r.end && (p[run] >> 24) == 255) ++run;
+        if (run - x > r.solidEnd - r.solidBegin) {
+            r.solidBegin = x;
+            r.solidEnd = run;
+        }
+        x = run;
+    }
+}
+
 // The rows of a premultiplied image. Without `findOpaque` no opaque run is
 // looked for (every row is blended, which is right whatever the pixels):
 // for images whose paints are all translucent.
@@ -71,22 +91,24 @@ inline std::vector<SpriteRow> measureSpriteRows(const QImage& image, bool findOp
         int b = 0, e = w;
         while (b < w && p[b] == 0) ++b;
         while (e > b && p[e - 1] == 0) --e;
-        r.begin = r.solidBegin = r.solidEnd = b;
+        r.begin = b;
         r.end = e;
-        if (!findOpaque) continue;
-        for (int x = b; x < e;) {
-            if ((p[x] >> 24) != 255) {
-                ++x;
-                continue;
-            }
-            int run = x;
-            while (run < e && (p[run] >> 24) == 255) ++run;
-            if (run - x > r.solidEnd - r.solidBegin) {
-                r.solidBegin = x;
-                r.solidEnd = run;
-            }
-            x = run;
-        }
+        if (findOpaque) findOpaqueRun(p, r);
+        else r.solidBegin = r.solidEnd = b;
+    }
+    return rows;
+}
+
+// The rows of an image painted without clearing it first: each row's
+// extent is what the painters reached (outside it the pixels are undefined).
+inline std::vector<SpriteRow> extentSpriteRows(const QImage& image, const std::vector<RowExtent>& extents,
+                                               bool findOpaque) {
+    std::vector<SpriteRow> rows(extents.size());
+    for (size_t y = 0; y < extents.size() && int(y) < image.height(); ++y) {
+        SpriteRow& r = rows[y];
+        r.begin = r.solidBegin = r.solidEnd = std::clamp(extents[y].begin, 0, image.width());
+        r.end = std::clamp(extents[y].end, r.begin, image.width());
+        if (findOpaque) findOpaqueRun(reinterpret_cast<const uint32_t*>(image.constScanLine(int(y))), r);
     }
     return rows;
 }
