@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "RenderFixtures.h"
+#include "swf/render/ScanConverter.h"
 #include "swf/render/ShapeSprite.h"
 
 namespace swf::test {
@@ -129,6 +130,74 @@ TEST(ShapeImage, ImageMadeAtOnceForAShapeThatJumpsNotForOneThatKeepsTurning) {
         const bool grew = h.renderer.cacheBytes() >= before + 4 * 40 * 30;
         EXPECT_EQ(grew, c.imageMade) << c.name;
     }
+}
+
+// Painting into a buffer that was never cleared, each row cleared only as far
+// as the painters reach, gives the pixels of a cleared buffer within the rows'
+// extents, and nothing is reached outside them. Two styles meet on a diagonal
+// (the mixed path), a hole leaves a gap inside a row, and a second pass (a
+// line over the fill) reaches beyond the first on both sides.
+TEST(ShapeImage, UnclearedImagesHoldTheClearedPixelsWithinTheirRowExtents) {
+    const QSize size(40, 30);
+    auto paint = [&](QImage& image, RowExtent* extents) {
+        Surface s;
+        s.bits = reinterpret_cast<uint32_t*>(image.bits());
+        s.stride = int(image.bytesPerLine() / 4);
+        s.rect = s.clip = QRect(QPoint(0, 0), size);
+        s.extents = extents;
+        PaintSource red, blue, green;
+        red.kind = blue.kind = green.kind = PaintSource::Kind::Solid;
+        red.colour = 0xC0A00000u;
+        blue.colour = 0xFF0000FFu;
+        green.colour = 0x8000FF00u;
+        const Paint fills[2] = {placePaint(red, QTransform()), placePaint(blue, QTransform())};
+        ScanConverter sc;
+        sc.begin(s.clip, false);
+        sc.setStyles(-1, 0);  // a square with a hole, split on its diagonal into two fills
+        sc.moveTo({5, 5});
+        sc.lineTo({30, 5});
+        sc.lineTo({30.5, 25});
+        sc.lineTo({5, 25});
+        sc.lineTo({5, 5});
+        sc.setStyles(0, -1);
+        sc.moveTo({12, 12});
+        sc.lineTo({20.3, 12});
+        sc.lineTo({20.3, 18});
+        sc.lineTo({12, 18});
+        sc.lineTo({12, 12});
+        sc.setStyles(1, 0);
+        sc.moveTo({30, 5});
+        sc.lineTo({5, 25});
+        sc.render(s, fills, 2, true);
+        const Paint line = placePaint(green, QTransform());
+        sc.begin(s.clip, false);
+        sc.setStyles(0, -1);
+        sc.moveTo({1.5, 8});
+        sc.lineTo({38.5, 9});
+        sc.lineTo({38.5, 11});
+        sc.lineTo({1.5, 10});
+        sc.lineTo({1.5, 8});
+        sc.render(s, &line, 1, true);
+    };
+    QImage cleared(size, QImage::Format_ARGB32_Premultiplied);
+    cleared.fill(0);
+    paint(cleared, nullptr);
+    QImage dirty(size, QImage::Format_ARGB32_Premultiplied);
+    dirty.fill(0x5A3C1E0Fu);  // whatever the last user left
+    std::vector<RowExtent> extents(size_t(size.height()));
+    paint(dirty, extents.data());
+    const std::vector<SpriteRow> rows = extentSpriteRows(dirty, extents, true);
+    for (int y = 0; y < size.height(); ++y) {
+        const SpriteRow& r = rows[size_t(y)];
+        for (int x = 0; x < size.width(); ++x) {
+            const bool inside = x >= r.begin && x < r.end;
+            if (inside) EXPECT_EQ(dirty.pixel(x, y), cleared.pixel(x, y)) << x << "," << y;
+            else EXPECT_EQ(cleared.pixel(x, y), 0u) << "painted outside the extent at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(rows[9].begin, 1);  // the line reaches past the fill on both sides
+    EXPECT_EQ(rows[9].end, 39);
+    EXPECT_GT(rows[14].solidEnd - rows[14].solidBegin, 0);  // the opaque blue part
 }
 
 }  // namespace
