@@ -26,9 +26,9 @@ struct As3Run {
     explicit As3Run(swf::avm2::MachineLimits limits = quickLimits())
         : machine([this](const std::string& line) { traces.push_back(line); }, limits) {}
 
-    // Adds a script with `init` to the assembler, decodes the file and runs the script.
-    swf::avm2::RunResult run(swftest::AbcAssembler& a, uint32_t init) {
-        a.script(init);
+    // Adds a script with `init` (and its traits) to the assembler, decodes the file and runs the script.
+    swf::avm2::RunResult run(swftest::AbcAssembler& a, uint32_t init, const std::vector<swftest::AbcTrait>& traits = {}) {
+        a.script(init, traits);
         const swf::avm2::AbcDecodeResult decoded = swf::avm2::decodeAbc(a.bytes());
         EXPECT_TRUE(decoded.ok()) << decoded.error;
         if (!decoded.ok()) return {};
@@ -37,12 +37,12 @@ struct As3Run {
     }
     // Runs code as the body of the entry script (with `this` pushed as its scope).
     swf::avm2::RunResult runCode(swftest::AbcAssembler& a, const std::function<void(swftest::AbcCode&)>& code,
-                                 swftest::AbcBodyOptions options = {}) {
+                                 swftest::AbcBodyOptions options = {}, const std::vector<swftest::AbcTrait>& traits = {}) {
         const uint32_t init = a.method({}, [&](swftest::AbcCode& c) {
             c.getLocal0().pushScope();
             code(c);
         }, options);
-        return run(a, init);
+        return run(a, init, traits);
     }
     // The result of a run as the language prints it.
     std::string text(const swf::avm2::RunResult& r) { return r.ok ? machine.toString(r.value) : "error: " + r.error; }
