@@ -54,15 +54,13 @@ bool Machine::isOfType(const Value& v, const ClassObject* type) const {
             if (v.kind == ValueKind::Int) return true;
             if (v.kind == ValueKind::UInt) return v.u <= 0x7FFFFFFFu;
             if (v.kind == ValueKind::Number)
-                return v.number == std::trunc(v.number) && v.number >= -2147483648.0 && v.number <= 2147483647.0 &&
-                       !(v.number == 0 && std::signbit(v.number));
+                return v.number == std::trunc(v.number) && v.number >= -2147483648.0 && v.number <= 2147483647.0;
             return false;
         case BuiltinType::UInt:
             if (v.kind == ValueKind::Int) return v.i >= 0;
             if (v.kind == ValueKind::UInt) return true;
             if (v.kind == ValueKind::Number)
-                return v.number == std::trunc(v.number) && v.number >= 0 && v.number <= 4294967295.0 &&
-                       !(v.number == 0 && std::signbit(v.number));
+                return v.number == std::trunc(v.number) && v.number >= 0 && v.number <= 4294967295.0;
             return false;
         case BuiltinType::String: return v.isString();
         case BuiltinType::Boolean: return v.kind == ValueKind::Boolean;
