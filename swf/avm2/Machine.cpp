@@ -46,9 +46,10 @@ void Machine::FreeArea::operator()(Value* p) const { std::free(p); }
 Machine::Domain* Machine::newChildDomain(Domain* parent) {
     auto d = std::make_unique<Domain>();
     d->parent = parent ? parent : rootDomain();
-    // The child's global object falls back to its parent's for dynamic globals.
-    d->global = newObject();
-    d->global->setProto(d->parent->global);
+    // The child's global object has traits of its own (its scripts' ones)
+    // and falls back to its parent's.
+    d->global = new ScriptObject(ObjectKind::Plain, newTraits(nullptr), d->parent->global);
+    if (!heap_.adopt(d->global, sizeof(ScriptObject))) abort("script heap limit reached");
     domains_.push_back(std::move(d));
     return domains_.back().get();
 }
