@@ -19,67 +19,11 @@ using swftest::AbcAssembler;
 using swftest::AbcCode;
 using swftest::AbcTrait;
 
-constexpr uint8_t kClassSealed = 0x01, kClassFinal = 0x02, kClassInterface = 0x04;
+using as3test::kClassSealed;
+using as3test::kClassFinal;
+using as3test::kClassInterface;
 
-// A file under construction: classes are declared first, the entry code uses them.
-struct ClassFile {
-    AbcAssembler a;
-    std::vector<AbcTrait> scriptTraits;
-    struct Made {
-        uint32_t index;
-        std::string name, base;
-    };
-    std::vector<Made> classes;  // made by the entry code in this order
-
-    uint32_t name(const std::string& n) { return a.publicName(n); }
-    uint32_t method(const std::function<void(AbcCode&)>& code, std::vector<uint32_t> params = {},
-                    const std::string& methodName = "") {
-        swftest::AbcMethodOptions o;
-        o.parameterTypes = std::move(params);
-        o.name = methodName;
-        return a.method(o, code);
-    }
-    // An instance initialiser: constructsuper with no arguments, then `body`.
-    uint32_t ctor(const std::function<void(AbcCode&)>& body, std::vector<uint32_t> params = {}) {
-        return method([&](AbcCode& c) {
-            c.getLocal0().op(op::ConstructSuper).u30(0);
-            body(c);
-            c.returnVoid();
-        }, std::move(params));
-    }
-    uint32_t empty() { return method([](AbcCode& c) { c.returnVoid(); }); }
-    uint32_t declare(const std::string& className, const std::string& base, uint8_t flags, uint32_t iinit,
-                     std::vector<AbcTrait> instanceTraits = {}, std::vector<AbcTrait> classTraits = {},
-                     uint32_t cinit = 0, std::vector<uint32_t> interfaces = {}, uint32_t protectedNs = 0) {
-        if (!cinit) cinit = empty();
-        const uint32_t index = a.addClass(name(className), base.empty() ? 0 : name(base), flags, iinit, cinit,
-                                          instanceTraits, classTraits, interfaces, protectedNs);
-        scriptTraits.push_back(AbcTrait{name(className), 4, 0, 0, index});
-        classes.push_back({index, className, base});
-        return index;
-    }
-    // Runs `code` after the classes are made. The case declares its classes
-    // while its code is written, so the code that makes them is a method of
-    // its own, called first and given its body last.
-    RunResult run(as3test::As3Run& run, const std::function<void(AbcCode&)>& code) {
-        const uint32_t maker = a.methodInfo();
-        const uint32_t init = a.method({}, [&](AbcCode& c) {
-            c.getLocal0().pushScope().getLocal0().op(op::CallStatic).u30(maker).u30(0).pop();
-            code(c);
-        });
-        a.body(maker, [&](AbcCode& c) {
-            c.getLocal0().pushScope();
-            for (const Made& m : classes) {
-                c.op(op::GetGlobalScope);
-                if (m.base.empty()) c.pushNull();
-                else c.getLex(m.base);
-                c.op(op::NewClass).u30(m.index).initProperty(m.name);
-            }
-            c.returnVoid();
-        });
-        return run.run(a, init, scriptTraits);
-    }
-};
+using as3test::ClassFile;
 
 struct ClassCase {
     const char* name;
