@@ -533,10 +533,28 @@ RunResult Machine::runFrom(size_t entryDepth) {
                         break;
                     }
                 }
+                const bool staticName = !r.runtimeName && !r.runtimeNs;
+                if (staticName && top().isObject()) {
+                    // The inline cache: the same traits as last time, the same slot or method.
+                    ScriptObject* o = top().object;
+                    const Method::PropertyCache& cached = f->method->cacheAt(f->pc);
+                    if (cached.traits == o->traits() && cached.epoch == cacheEpoch_) {
+                        if (cached.binding.kind == BindingKind::Slot || cached.binding.kind == BindingKind::Const) {
+                            top() = o->slots[cached.binding.slot];
+                            break;
+                        }
+                        if (cached.binding.kind == BindingKind::Method) {
+                            top() = bindMethod(o->traits()->methods[cached.binding.method], top());
+                            break;
+                        }
+                    }
+                }
                 if (!operand(ins.operands[0], false)) break;
                 const Value object = pop();
                 Value v;
                 const Access got = getProperty(object, name, v);
+                if (staticName && lastOwnBinding_)
+                    f->method->cacheAt(f->pc) = {object.object->traits(), cacheEpoch_, *lastOwnBinding_};
                 if (got == Access::Done) push(v);
                 if (got != Access::Accessor) break;
                 Value result;
@@ -547,12 +565,27 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 continue;
             }
             case op::SetProperty: case op::InitProperty: {
+                const ResolvedName& r = f->method->tables->multinames[ins.operands[0]];
+                const bool staticName = !r.runtimeName && !r.runtimeNs;
+                if (staticName && s[f->sp - 2].isObject()) {
+                    ScriptObject* o = s[f->sp - 2].object;
+                    const Method::PropertyCache& cached = f->method->cacheAt(f->pc);
+                    if (cached.traits == o->traits() && cached.epoch == cacheEpoch_ && cached.binding.kind == BindingKind::Slot) {
+                        Value v = top();
+                        if (coerceToSlotType(o->traits()->slots[cached.binding.slot], v)) o->slots[cached.binding.slot] = v;
+                        f->sp -= 2;
+                        break;
+                    }
+                }
                 const uint32_t valueAt = f->sp - 1;
                 const Value value = pop();
                 if (!operand(ins.operands[0], true)) break;
                 const Value object = pop();
                 Value setter;
-                if (setProperty(object, name, value, ins.opcode == op::InitProperty, setter) != Access::Accessor) break;
+                const Access done = setProperty(object, name, value, ins.opcode == op::InitProperty, setter);
+                if (staticName && lastOwnBinding_)
+                    f->method->cacheAt(f->pc) = {object.object->traits(), cacheEpoch_, *lastOwnBinding_};
+                if (done != Access::Accessor) break;
                 // The value still sits where it was pushed, above the stack top: the setter's argument.
                 Value ignored;
                 if (callValue(setter, object, &s[valueAt], 1, true, ignored) != CallOutcome::Pushed) break;
@@ -666,9 +699,19 @@ RunResult Machine::runFrom(size_t entryDepth) {
                         if (accessor && !throwing_) callNow(Value(callee), receiver, nullptr, 0, callee);
                         if (throwing_ || aborted_) break;
                     } else {
-                        const Access got = getProperty(receiver, name, callee);
-                        if (got == Access::Failed) break;
-                        if (got == Access::Accessor && !callNow(Value(callee), receiver, nullptr, 0, callee)) break;
+                        const ResolvedName& r = f->method->tables->multinames[ins.operands[0]];
+                        const bool staticName = !r.runtimeName && !r.runtimeNs;
+                        const Method::PropertyCache* cached = staticName && receiver.isObject() ? &f->method->cacheAt(f->pc) : nullptr;
+                        if (cached && cached->traits == receiver.object->traits() && cached->epoch == cacheEpoch_ &&
+                            cached->binding.kind == BindingKind::Method) {
+                            callee = receiver.object->traits()->methods[cached->binding.method];
+                        } else {
+                            const Access got = getProperty(receiver, name, callee, true);
+                            if (got == Access::Failed) break;
+                            if (cached && lastOwnBinding_)
+                                f->method->cacheAt(f->pc) = {receiver.object->traits(), cacheEpoch_, *lastOwnBinding_};
+                            if (got == Access::Accessor && !callNow(Value(callee), receiver, nullptr, 0, callee)) break;
+                        }
                     }
                     if (!callee.isObject() || !(callee.object->isCallable() || callee.object->kind() == ObjectKind::Class)) {
                         throwError("TypeError", "Error #1006: " + nameText(name) + " is not a function.");

@@ -177,8 +177,12 @@ void Machine::markRoots(Tracer& t) const {
 }
 
 void Machine::collectGarbage() {
-    if (hostDepth_ == 0) heap_.collect([this](Tracer& t) { markRoots(t); });
-    else collectionAsked_ = true;
+    if (hostDepth_ == 0) {
+        heap_.collect([this](Tracer& t) { markRoots(t); });
+        ++cacheEpoch_;
+    } else {
+        collectionAsked_ = true;
+    }
 }
 
 void Machine::collectIfDue() {
@@ -186,6 +190,7 @@ void Machine::collectIfDue() {
     if (hostDepth_ > 1 || !(gcStress_ || collectionAsked_ || heap_.collectionDue())) return;
     collectionAsked_ = false;
     heap_.collect([this](Tracer& t) { markRoots(t); });
+    ++cacheEpoch_;
 }
 
 bool Machine::checkBudget() {
@@ -372,6 +377,8 @@ void Machine::loadFile(const std::shared_ptr<const AbcFile>& file, Domain* domai
     tables.loaded = true;
     if (domain) tables.domain = domain;
     Domain& d = *tables.domain;
+    ++cacheEpoch_;  // the global object's traits change
+    d.scriptsNotRun += file->scripts.size();
     const std::vector<Value> scope{Value::fromObject(d.global)};
     for (uint32_t i = 0; i < file->scripts.size(); ++i) {
         const ScriptInfo& script = file->scripts[i];
@@ -395,6 +402,7 @@ RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scrip
 
 RunResult Machine::runScriptInitializer(FileTables& tables, uint32_t script) {
     tables.scriptsRun[script] = true;  // before it runs: its own lookups must not start it again
+    if (tables.loaded && tables.domain->scriptsNotRun) --tables.domain->scriptsNotRun;
     auto* init = new FunctionObject(functionClass_->instanceTraits, functionClass_->prototype, tables.file,
                                     tables.file->scripts[script].initializer, {});
     if (!heap_.adopt(init, sizeof(FunctionObject))) abort("script heap limit reached");
@@ -522,7 +530,11 @@ Machine::CallOutcome Machine::construct(const Value& callee, const Value* args, 
 
 bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const Value* args, uint32_t argc,
                         bool discardResult) {
-    const Method* m = methodFor(function->file, function->method);
+    const Method* m = static_cast<const Method*>(function->prepared);
+    if (!m) {
+        m = methodFor(function->file, function->method);
+        function->prepared = m;
+    }
     if (!m || !m->body) {
         throwError("Error", "method " + std::to_string(function->method) + " has no body");
         return false;
@@ -584,9 +596,15 @@ bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const V
     // Typed parameters take their type; a value that cannot be coerced throws in the callee.
     if (m->anyTypedParameter)
         for (uint32_t i = 0; i < params; ++i) {
+            const SlotType kind = m->parameters[i].type;
+            const ValueKind given = locals[1 + i].kind;
+            if (kind == SlotType::Any || (kind == SlotType::Int && given == ValueKind::Int) ||
+                (kind == SlotType::Number && locals[1 + i].isNumeric()) ||
+                (kind == SlotType::String && given == ValueKind::String) ||
+                (kind == SlotType::Boolean && given == ValueKind::Boolean))
+                continue;
             SlotInfo type;
-            type.type = m->parameters[i].type;
-            if (type.type == SlotType::Any) continue;
+            type.type = kind;
             type.typeFile = m->tables;
             type.typeName = m->parameters[i].typeName;
             if (!coerceToSlotType(type, locals[1 + i])) {

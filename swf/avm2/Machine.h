@@ -200,7 +200,8 @@ private:
     Multiname staticName(FileTables& tables, uint32_t index) const;
     enum class Access : uint8_t { Failed, Done, Accessor };
     // Get: `out` is the value, or for Accessor the getter to call on the object.
-    Access getProperty(const Value& object, const Multiname& name, Value& out);
+    // For a call (`forCall`) a method is given as it is, not bound: the call passes the receiver.
+    Access getProperty(const Value& object, const Multiname& name, Value& out, bool forCall = false);
     // Set: for Accessor, `out` is the setter to call with the value.
     Access setProperty(const Value& object, const Multiname& name, const Value& value, bool init, Value& out);
     // Getters run at once: for natives and conversions.
@@ -293,6 +294,14 @@ private:
     size_t hostDepth_ = 0;  // runs from the host in progress (natives calling back in)
     std::vector<std::unique_ptr<FileTables>> fileTables_;
     std::vector<std::unique_ptr<Domain>> domains_;
+    // Inline caches of property instructions (see MachineFrame.h). An entry
+    // is valid for the epoch it was made in; a collection (which may free a
+    // Traits cell and reuse its address) and a file load (which adds to a
+    // global object's traits) begin a new epoch.
+    uint32_t cacheEpoch_ = 1;
+    // The binding the last get or set found among the object's own traits,
+    // when the object is one whose lookups an inline cache may repeat; else null.
+    const Binding* lastOwnBinding_ = nullptr;
 };
 
 }  // namespace swf::avm2

@@ -26,6 +26,19 @@ struct Machine::Method {
     };
     std::vector<Parameter> parameters;
     bool anyTypedParameter = false;
+    // Per instruction: the traits a property instruction last met and the
+    // binding it found there, so the next run on an object with the same
+    // traits goes straight to the slot or method. Made on first use.
+    struct PropertyCache {
+        const Traits* traits = nullptr;
+        uint32_t epoch = 0;
+        Binding binding;
+    };
+    mutable std::vector<PropertyCache> caches;
+    PropertyCache& cacheAt(uint32_t pc) const {
+        if (caches.empty()) caches.resize(code->instructions.size());
+        return caches[pc];
+    }
 };
 
 // A resolved multiname of a file: ids for its name and namespaces.
@@ -63,6 +76,7 @@ struct Machine::Domain {
     };
     // (namespace, name) -> the script defining it; the first definition wins.
     std::unordered_map<uint64_t, Definition> definitions;
+    size_t scriptsNotRun = 0;  // while none is left, lookups skip the check
     static uint64_t key(NsId ns, NameId name) { return uint64_t(ns) << 32 | name; }
 };
 

@@ -130,7 +130,19 @@ Value Machine::bindMethod(const Value& function, const Value& receiver) {
     return function;
 }
 
-Machine::Access Machine::getProperty(const Value& object, const Multiname& name, Value& out) {
+namespace {
+
+// Objects whose lookups are their traits' alone, with no names of their own
+// kind (array indices and lengths, a function's prototype): an inline cache
+// keyed by their traits may repeat a lookup.
+bool cacheableObject(const ScriptObject* o) {
+    return o->kind() == ObjectKind::Plain || o->kind() == ObjectKind::Error || o->kind() == ObjectKind::Class;
+}
+
+}  // namespace
+
+Machine::Access Machine::getProperty(const Value& object, const Multiname& name, Value& out, bool forCall) {
+    lastOwnBinding_ = nullptr;
     ScriptObject* o = nullptr;
     switch (object.kind) {
         case ValueKind::Undefined:
@@ -152,7 +164,8 @@ Machine::Access Machine::getProperty(const Value& object, const Multiname& name,
             // A primitive's properties are those of its class's instances.
             ClassObject* c = classOf(object);
             if (const Binding* b = c->instanceTraits->find(name)) {
-                if (b->kind == BindingKind::Method) out = bindMethod(c->instanceTraits->methods[b->method], object);
+                if (b->kind == BindingKind::Method)
+                    out = forCall ? c->instanceTraits->methods[b->method] : bindMethod(c->instanceTraits->methods[b->method], object);
                 else if (b->kind == BindingKind::Accessor && b->method != Binding::kNone) {
                     out = c->instanceTraits->methods[b->method];
                     return Access::Accessor;
@@ -200,10 +213,13 @@ Machine::Access Machine::getProperty(const Value& object, const Multiname& name,
         return Access::Done;
     }
     const Binding& b = *hit.binding;
+    if (hit.holder == o && cacheableObject(o)) lastOwnBinding_ = hit.binding;
     switch (b.kind) {
         case BindingKind::Slot:
         case BindingKind::Const: out = hit.holder->slots[b.slot]; return Access::Done;
-        case BindingKind::Method: out = bindMethod(hit.holder->traits()->methods[b.method], object); return Access::Done;
+        case BindingKind::Method:
+            out = forCall ? hit.holder->traits()->methods[b.method] : bindMethod(hit.holder->traits()->methods[b.method], object);
+            return Access::Done;
         case BindingKind::Accessor:
             if (b.method == Binding::kNone) {
                 throwError("ReferenceError", "Error #1077: Illegal read of write-only property " + nameText(name) +
@@ -218,6 +234,7 @@ Machine::Access Machine::getProperty(const Value& object, const Multiname& name,
 
 Machine::Access Machine::setProperty(const Value& object, const Multiname& name, const Value& value, bool init,
                                      Value& out) {
+    lastOwnBinding_ = nullptr;
     if (object.isNullish()) {
         throwError("TypeError", object.isNull()
                                     ? "Error #1009: Cannot access a property or method of a null object reference."
@@ -262,6 +279,7 @@ Machine::Access Machine::setProperty(const Value& object, const Multiname& name,
                 Value v = value;
                 if (!coerceToSlotType(o->traits()->slots[b->slot], v)) return Access::Failed;
                 o->slots[b->slot] = v;
+                if (b->kind == BindingKind::Slot && cacheableObject(o)) lastOwnBinding_ = b;
                 return Access::Done;
             }
             case BindingKind::Method:
@@ -352,8 +370,10 @@ Value Machine::findProperty(const Frame& frame, const Multiname& name, bool stri
     found = true;
     Domain* domain = frame.method->tables->domain;
     // A name found on a global object belongs to a script that must have initialized first.
+    bool scriptsPending = false;
+    for (Domain* d = domain; d; d = d->parent) scriptsPending = scriptsPending || d->scriptsNotRun;
     auto result = [&](const Value& holder) {
-        if (holder.isObject())
+        if (scriptsPending && holder.isObject())
             for (Domain* d = domain; d; d = d->parent)
                 if (holder.object == d->global) {
                     runPendingScript(d, name);

@@ -92,6 +92,7 @@ public:
     Value boundThis;  // a method taken from an object: its receiver (undefined for closures)
     ClassObject* ownerClass = nullptr;  // a class's method: the class, for super lookups
     ScriptObject* prototypeObject = nullptr;  // made when first asked for or constructed with
+    const void* prepared = nullptr;           // the machine's record of the method, once looked up
 
     void trace(Tracer& t) const override;
 };
