@@ -83,8 +83,8 @@ RunResult Machine::runFrom(size_t entryDepth) {
     auto operand = [&](uint32_t index, bool internNew) {
         return operandName(*f->method->tables, index, s, f->sp, name, runtimeNs, internNew);
     };
-    // The running method's domain global object.
-    auto domainGlobal = [&]() { return f->method->tables->domain->global; };
+    // The global object of the running code's script.
+    auto domainGlobal = [&]() { return frameGlobal(*f).object; };
     // After a call pushed a frame: run it (the caller's pc stays on the call,
     // whose handlers cover it, until the return).
     auto enterPushed = [&]() {
@@ -517,7 +517,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 const Multiname definition = staticName(*f->method->tables, ins.operands[0]);
                 ScriptObject* holder = findDefinition(f->method->tables->domain, definition);
                 if (holder) runPendingScript(f->method->tables->domain, definition);
-                push(Value::fromObject(holder ? holder : domainGlobal()));
+                push(holder ? Value::fromObject(holder) : frameGlobal(*f));
                 break;
             }
             case op::GetProperty: {
@@ -644,9 +644,9 @@ RunResult Machine::runFrom(size_t entryDepth) {
                     throwError("TypeError", "Error #1016: the right side of in must be an object.");
                     break;
                 }
-                const NsId ns = kPublicNamespace;
-                const std::string key = toString(top());
-                top() = Value::fromBool(hasProperty(object, Multiname{names_.find(key), std::span<const NsId>(&ns, 1)}));
+                static const NsId publicOnly = kPublicNamespace;
+                const Multiname key = runtimePublicName(top(), &publicOnly);
+                top() = Value::fromBool(hasProperty(object, key));
                 break;
             }
 

@@ -149,8 +149,18 @@ Machine::TempRoot::~TempRoot() {
 void Machine::setGlobal(const std::string& name, const Value& value) { setOwn(global_, name, value); }
 
 Value Machine::getGlobal(const std::string& name) {
+    // The root domain's scripts' global objects, the latest first, then the built-ins' one.
     Value out;
-    getPropertyNow(Value::fromObject(global_), name, out);
+    const NsId ns = kPublicNamespace;
+    const Multiname key{names_.find(name), std::span<const NsId>(&ns, 1)};
+    for (size_t i = fileTables_.size(); i-- > 0;) {
+        const FileTables& tables = *fileTables_[i];
+        if (tables.domain != rootDomain()) continue;
+        for (size_t s = tables.scriptGlobals.size(); s-- > 0;)
+            if (tables.scriptGlobals[s]->findDynamic(key.name) || tables.scriptGlobals[s]->traits()->find(key))
+                return getPropertyNow(Value::fromObject(tables.scriptGlobals[s]), key, out) ? out : Value();
+    }
+    getPropertyNow(Value::fromObject(global_), key, out);
     return out;
 }
 
@@ -172,6 +182,7 @@ void Machine::markRoots(Tracer& t) const {
     for (const auto& tables : fileTables_) {
         for (const StringCell* s : tables->strings) t.mark(s);
         for (const ClassObject* c : tables->typeCache) t.mark(static_cast<const Cell*>(c));
+        for (const ScriptObject* g : tables->scriptGlobals) t.mark(static_cast<const Cell*>(g));
     }
     t.mark(pendingThrow_);
 }
@@ -377,18 +388,20 @@ void Machine::loadFile(const std::shared_ptr<const AbcFile>& file, Domain* domai
     tables.loaded = true;
     if (domain) tables.domain = domain;
     Domain& d = *tables.domain;
-    ++cacheEpoch_;  // the global object's traits change
+    ++cacheEpoch_;  // new traits at new addresses: no entry may match them by chance
     d.scriptsNotRun += file->scripts.size();
-    const std::vector<Value> scope{Value::fromObject(d.global)};
     for (uint32_t i = 0; i < file->scripts.size(); ++i) {
+        auto* g = new ScriptObject(ObjectKind::Plain, newTraits(nullptr), d.global);
+        if (!heap_.adopt(g, sizeof(ScriptObject))) abort("script heap limit reached");
+        tables.scriptGlobals.push_back(g);
         const ScriptInfo& script = file->scripts[i];
-        defineTraits(d.global->traits(), tables, script.traits, scope, nullptr);
+        defineTraits(g->traits(), tables, script.traits, {Value::fromObject(g)}, nullptr);
+        g->growSlots();
         for (const Trait& t : script.traits) {
             const ResolvedName& r = tables.multinames[t.name];
-            d.definitions.try_emplace(Domain::key(r.ns, r.name), Domain::Definition{&tables, i});
+            d.definitions.try_emplace(Domain::key(r.ns, r.name), Domain::Definition{&tables, i, g});
         }
     }
-    d.global->growSlots();
 }
 
 RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex, Domain* domain) {
@@ -406,7 +419,7 @@ RunResult Machine::runScriptInitializer(FileTables& tables, uint32_t script) {
     auto* init = new FunctionObject(functionClass_->instanceTraits, functionClass_->prototype, tables.file,
                                     tables.file->scripts[script].initializer, {});
     if (!heap_.adopt(init, sizeof(FunctionObject))) abort("script heap limit reached");
-    return call(Value::fromObject(init), Value::fromObject(tables.domain->global), {});
+    return call(Value::fromObject(init), Value::fromObject(tables.scriptGlobals[script]), {});
 }
 
 void Machine::runPendingScript(Domain* domain, const Multiname& name) {
@@ -502,9 +515,9 @@ Machine::CallOutcome Machine::callValue(const Value& callee, const Value& receiv
         return throwing_ || aborted_ ? CallOutcome::Failed : CallOutcome::Done;
     }
     auto* function = static_cast<FunctionObject*>(target);
-    // A closure called without a receiver runs with the global object as `this`.
+    // A closure called without a receiver runs with its global object as `this`.
     Value self = function->boundThis.isUndefined() ? receiver : function->boundThis;
-    if (self.isNullish()) self = Value::fromObject(global_);
+    if (self.isNullish()) self = function->scope.empty() ? Value::fromObject(global_) : function->scope.front();
     return pushFrame(function, self, args, argc, discardResult) ? CallOutcome::Pushed : CallOutcome::Failed;
 }
 

@@ -198,6 +198,9 @@ private:
     bool operandName(FileTables& tables, uint32_t index, Value* stack, uint32_t& sp, Multiname& out, NsId& ns,
                      bool intern);
     Multiname staticName(FileTables& tables, uint32_t index) const;
+    // A value used as a name in the namespace `*ns` (not interned: a name
+    // never interned names no property).
+    Multiname runtimePublicName(const Value& key, const NsId* ns);
     enum class Access : uint8_t { Failed, Done, Accessor };
     // Get: `out` is the value, or for Accessor the getter to call on the object.
     // For a call (`forCall`) a method is given as it is, not bound: the call passes the receiver.
@@ -210,6 +213,8 @@ private:
     bool deleteProperty(const Value& object, const Multiname& name, bool& deleted);
     bool hasProperty(const Value& object, const Multiname& name);
     Value findProperty(const Frame& frame, const Multiname& name, bool strict, bool& found);
+    // The global object of the script a frame's code belongs to.
+    Value frameGlobal(const Frame& frame) const;
     // The domain definition of a name: the global object holding it, or null.
     ScriptObject* findDefinition(Domain* domain, const Multiname& name);
     Value bindMethod(const Value& function, const Value& receiver);

@@ -60,6 +60,7 @@ struct Machine::FileTables {
     std::vector<std::unique_ptr<Method>> methods;  // by method index
     std::vector<StringCell*> strings;              // by string pool index
     std::vector<bool> scriptsRun;                  // by script index
+    std::vector<ScriptObject*> scriptGlobals;      // by script index: each script's global object, made at load
     std::vector<NsId> namespaces;                  // by namespace pool index
     std::vector<std::vector<NsId>> nsSets;         // by namespace set pool index
     std::vector<ResolvedName> multinames;          // by multiname pool index
@@ -67,12 +68,16 @@ struct Machine::FileTables {
     bool loaded = false;                           // its scripts' traits are on the domain's global object
 };
 
+// Each script has a global object of its own, holding its traits (slots
+// numbered from 1 for getglobalslot); its prototype is the domain's global
+// object, where the built-ins (root domain) or the parent's (child domain) are.
 struct Machine::Domain {
     Domain* parent = nullptr;
     ScriptObject* global = nullptr;
     struct Definition {
         FileTables* tables;
         uint32_t script;
+        ScriptObject* global;  // the script's global object, which holds the definition
     };
     // (namespace, name) -> the script defining it; the first definition wins.
     std::unordered_map<uint64_t, Definition> definitions;

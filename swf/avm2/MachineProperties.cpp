@@ -24,6 +24,12 @@ int64_t arrayIndexOfText(const std::string& name) {
     return v < 0xFFFFFFFFll ? v : -1;
 }
 
+// The array index a name stands for, or -1.
+int64_t arrayIndexOfName(const Multiname& name, const Names& names) {
+    if (name.index >= 0) return name.index;
+    return name.name == kAnyName ? -1 : arrayIndexOfText(names.text(name.name));
+}
+
 // Length in UTF-16 units of UTF-8 text, as the language counts string lengths.
 uint32_t utf16LengthOf(const std::string& s) {
     uint32_t n = 0;
@@ -72,8 +78,13 @@ bool Machine::operandName(FileTables& tables, uint32_t index, Value* stack, uint
     out = staticName(tables, index);
     if (r.runtimeName) {
         const Value v = stack[--sp];
+        if (v.isNumeric()) {
+            const double d = primitiveToNumber(v);
+            if (d >= 0 && d < 4294967295.0 && d == std::floor(d)) out.index = int64_t(d);
+        }
         if (v.isString()) {
             out.name = internNew ? intern(v.string->text) : names_.find(v.string->text);
+            out.index = arrayIndexOfText(v.string->text);
         } else {
             const std::string text = toString(v);
             out.name = internNew ? intern(text) : names_.find(text);
@@ -89,6 +100,22 @@ bool Machine::operandName(FileTables& tables, uint32_t index, Value* stack, uint
         out.namespaces = std::span<const NsId>(&ns, 1);
     }
     return true;
+}
+
+Multiname Machine::runtimePublicName(const Value& key, const NsId* ns) {
+    Multiname m;
+    m.namespaces = std::span<const NsId>(ns, 1);
+    if (key.isNumeric()) {
+        const double d = primitiveToNumber(key);
+        if (d >= 0 && d < 4294967295.0 && d == std::floor(d)) m.index = int64_t(d);
+    }
+    if (key.isString()) {
+        m.name = names_.find(key.string->text);
+        m.index = arrayIndexOfText(key.string->text);
+    } else {
+        m.name = names_.find(toString(key));
+    }
+    return m;
 }
 
 std::string Machine::nameText(const Multiname& name) const {
@@ -185,7 +212,7 @@ Machine::Access Machine::getProperty(const Value& object, const Multiname& name,
                 out = Value::fromUInt(uint32_t(a->elements.size()));
                 return Access::Done;
             }
-            const int64_t index = arrayIndexOfText(names_.text(name.name));
+            const int64_t index = arrayIndexOfName(name, names_);
             if (index >= 0) {
                 out = size_t(index) < a->elements.size() ? a->elements[size_t(index)] : Value();
                 return Access::Done;
@@ -249,7 +276,7 @@ Machine::Access Machine::setProperty(const Value& object, const Multiname& name,
     ScriptObject* o = object.object;
     if (o->kind() == ObjectKind::Array && name.isPublic()) {
         auto* a = static_cast<ArrayObject*>(o);
-        const int64_t index = name.name == nameLength_ ? -2 : arrayIndexOfText(names_.text(name.name));
+        const int64_t index = name.name == nameLength_ ? -2 : arrayIndexOfName(name, names_);
         if (index != -1) {
             const uint32_t newLength = index == -2 ? toUInt32(value) : uint32_t(index) + 1;
             // A sparse array is stored densely: its length is bounded like any allocation.
@@ -333,7 +360,7 @@ bool Machine::deleteProperty(const Value& object, const Multiname& name, bool& d
     ScriptObject* o = object.object;
     if (o->kind() == ObjectKind::Array) {
         auto* a = static_cast<ArrayObject*>(o);
-        const int64_t index = arrayIndexOfText(names_.text(name.name));
+        const int64_t index = arrayIndexOfName(name, names_);
         if (index >= 0) {
             if (size_t(index) < a->elements.size()) a->elements[size_t(index)] = Value();
             deleted = true;
@@ -354,7 +381,7 @@ bool Machine::hasProperty(const Value& object, const Multiname& name) {
     ScriptObject* o = object.object;
     if (lookupOn(o, name)) return true;
     if (o->kind() != ObjectKind::Array || !name.isPublic()) return false;
-    const int64_t index = arrayIndexOfText(names_.text(name.name));
+    const int64_t index = arrayIndexOfName(name, names_);
     return name.name == nameLength_ ||
            (index >= 0 && size_t(index) < static_cast<const ArrayObject*>(o)->elements.size());
 }
@@ -362,8 +389,17 @@ bool Machine::hasProperty(const Value& object, const Multiname& name) {
 ScriptObject* Machine::findDefinition(Domain* domain, const Multiname& name) {
     for (Domain* d = domain; d; d = d->parent)
         for (NsId ns : name.namespaces)
-            if (d->definitions.count(Domain::key(ns, name.name))) return d->global;
+            if (auto it = d->definitions.find(Domain::key(ns, name.name)); it != d->definitions.end()) return it->second.global;
     return nullptr;
+}
+
+Value Machine::frameGlobal(const Frame& frame) const {
+    // The outermost scope a function closes over; a script's initializer closes
+    // over none and runs on its global object.
+    const std::vector<Value>& outer = frame.function->scope;
+    const Value global = outer.empty() ? area_[frame.base] : outer.front();
+    // Hostile code may call such a function on anything: the domain's global object stands in.
+    return global.isObject() ? global : Value::fromObject(frame.method->tables->domain->global);
 }
 
 Value Machine::findProperty(const Frame& frame, const Multiname& name, bool strict, bool& found) {
@@ -372,13 +408,9 @@ Value Machine::findProperty(const Frame& frame, const Multiname& name, bool stri
     // A name found on a global object belongs to a script that must have initialized first.
     bool scriptsPending = false;
     for (Domain* d = domain; d; d = d->parent) scriptsPending = scriptsPending || d->scriptsNotRun;
+    // A name a script defines is found after that script has initialized.
     auto result = [&](const Value& holder) {
-        if (scriptsPending && holder.isObject())
-            for (Domain* d = domain; d; d = d->parent)
-                if (holder.object == d->global) {
-                    runPendingScript(d, name);
-                    break;
-                }
+        if (scriptsPending) runPendingScript(domain, name);
         return holder;
     };
     const Value* scopes = &area_[frame.scopeBase];
@@ -392,7 +424,7 @@ Value Machine::findProperty(const Frame& frame, const Multiname& name, bool stri
         if (lookupOn(d->global, name)) return result(Value::fromObject(d->global));
     found = !strict;
     if (strict) throwError("ReferenceError", "Error #1065: Variable " + nameText(name) + " is not defined.");
-    return Value::fromObject(domain->global);
+    return frameGlobal(frame);
 }
 
 uint32_t Machine::nextEnumerable(const Value& object, uint32_t after) {

@@ -70,6 +70,9 @@ private:
 struct Multiname {
     NameId name = kAnyName;
     std::span<const NsId> namespaces;
+    // A runtime name that is an array index ("7", or the number 7): kept
+    // apart, as such a name may never have been interned.
+    int64_t index = -1;
     bool contains(NsId ns) const {
         for (NsId n : namespaces)
             if (n == ns || n == kAnyNamespace) return true;

@@ -263,3 +263,39 @@ TEST(As3Classes, PrototypesDispatchStaticCallsAndVectors) {
          }, {"5", "null"}, "TypeError: Error #1034: Type Coercion failed: cannot convert Object to Point."},
     });
 }
+
+TEST(As3Classes, SuperSettersGlobalSlotsAndFixedNamesInIn) {
+    runClassCases({
+        {"setsuper runs the base's setter; callsupervoid drops the result", [](ClassFile& f, AbcCode& c) {
+             const uint32_t v = f.name("v");
+             const uint32_t setter = f.method([](AbcCode& m) {
+                 m.getLocal0().pushString("base set ").getLocal(1).op(op::Add).setProperty("log").returnVoid();
+             }, {0});
+             const uint32_t getter = f.method([](AbcCode& m) { m.getLocal0().getProperty("log").returnValue(); });
+             const uint32_t subSetter = f.method([](AbcCode& m) {
+                 m.getLocal0().getLocal(1).pushByte(1).op(op::Add).op(op::SetSuper).u30(m.abc().publicName("v"));
+                 m.getLocal0().op(op::CallSuperVoid).u30(m.abc().publicName("touch")).u30(0).returnVoid();
+             }, {0});
+             const uint32_t touch = f.method([](AbcCode& m) { m.pushString("ignored").returnValue(); });
+             f.declare("P", "Object", kClassSealed, f.ctor([](AbcCode&) {}),
+                       {AbcTrait::slot(f.name("log")), AbcTrait{v, 2, 0, 0, getter}, AbcTrait{v, 3, 0, 0, setter},
+                        AbcTrait::method(f.name("touch"), touch)});
+             f.declare("Q", "P", kClassSealed, f.ctor([](AbcCode&) {}), {AbcTrait{v, 3, 0x2, 0, subSetter}});
+             c.findPropStrict("Q").op(op::ConstructProp).u30(f.name("Q")).u30(0).setLocal(1);
+             c.getLocal(1).pushByte(41).setProperty("v").getLocal(1).getProperty("v").trace().returnVoid();
+         }, {"base set 42"}},
+        {"global slots by index", [](ClassFile& f, AbcCode& c) {
+             // The classes are the global object's first slots, in the order declared.
+             declarePoint(f);
+             c.op(op::GetGlobalSlot).u30(1).trace();
+             c.pushString("replaced").op(op::SetGlobalSlot).u30(1).getLex("Point").trace().returnVoid();
+         }, {"[class Point]", "replaced"}},
+        {"in sees fixed public names", [](ClassFile& f, AbcCode& c) {
+             declarePoint(f);
+             newPoint(c, 1, 2);
+             c.setLocal(1).pushString("x").getLocal(1).op(op::In).trace();
+             c.pushString("sum").getLocal(1).op(op::In).trace();
+             c.pushString("nope").getLocal(1).op(op::In).trace().returnVoid();
+         }, {"true", "true", "false"}},
+    });
+}

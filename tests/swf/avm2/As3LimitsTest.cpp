@@ -112,10 +112,10 @@ TEST(As3Limits, GarbageIsCollectedAndLiveValuesSurvive) {
     ASSERT_EQ(kept->elements.size(), 200u);
     for (size_t i = 0; i < kept->elements.size(); ++i)
         ASSERT_EQ(run.machine.toString(kept->elements[i]), "s" + std::to_string(i * 10)) << i;
-    // A collection between runs leaves the array, its strings, the built-ins
-    // and the file's string constant "s".
+    // A collection between runs leaves the array, its strings, the built-ins,
+    // the script's global object with its traits and the file's string constant "s".
     run.machine.collectGarbage();
-    EXPECT_EQ(run.machine.heap().cellCount(), builtins + 200u + 1 + 1);
+    EXPECT_EQ(run.machine.heap().cellCount(), builtins + 200u + 1 + 2 + 1);
 }
 
 TEST(As3Limits, AMethodThatFailsVerificationThrowsWhenFirstCalled) {

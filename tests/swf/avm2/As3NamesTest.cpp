@@ -179,3 +179,19 @@ TEST(As3Names, TheLanguageNamespaceHoldsTheBuiltInMethods) {
                         c.returnVoid();
                     }, {}, "TypeError: Error #1006"}});
 }
+
+TEST(As3Names, ArrayIndicesAsRuntimeNamesNeedNoInterning) {
+    // Names made at run time ("1" + "2") were never interned; as array indices they still work.
+    runNamesCases({
+        {"get, in and delete by a made-up index", [](AbcAssembler& a, AbcCode& c) {
+             const uint32_t byName = a.multinameL(a.nsSet({a.packageNs()}));
+             for (int i = 0; i < 13; ++i) c.pushByte(int8_t(i * 10));
+             c.op(op::NewArray).u30(13).setLocal(1);
+             c.getLocal(1).pushString("1").pushString("2").op(op::Add).op(op::GetProperty).u30(byName).trace();
+             c.pushString("1").pushString("1").op(op::Add).getLocal(1).op(op::In).trace();
+             c.pushByte(13).getLocal(1).op(op::In).trace();
+             c.getLocal(1).pushString("1").pushString("0").op(op::Add).op(op::DeleteProperty).u30(byName).trace();
+             c.getLocal(1).pushByte(10).op(op::GetProperty).u30(byName).trace().returnVoid();
+         }, {"120", "true", "false", "true", "undefined"}},
+    });
+}
