@@ -239,7 +239,9 @@ ClassObject* Machine::applyType(ClassObject* generic, const Value& parameter) {
     cls->base = generic->base;
     cls->builtin = BuiltinType::Vector;
     cls->instanceKind = ObjectKind::Array;
-    cls->instanceTraits = generic->instanceTraits;
+    // Its instances are arrays that know their class (a Vector.<int> is not an Array).
+    cls->instanceTraits = newTraits(generic->instanceTraits);
+    cls->instanceTraits->owner = cls;
     cls->prototype = generic->prototype;
     cls->nativeInit = generic->nativeInit;
     cls->isFinal = true;

@@ -228,8 +228,8 @@ Machine::Access Machine::getProperty(const Value& object, const Multiname& name,
     const PropertyHit hit = lookupOn(o, name);
     if (!hit) {
         if (o->sealed()) {
-            throwError("ReferenceError", "Error #1069: Property " + nameText(name) + " on " + classNameOf(object) +
-                                             " not found and there is no default value.");
+            throwError("ReferenceError", "Error #1069: Property " + nameText(name) + " not found on " + classNameOf(object) +
+                                             " and there is no default value.");
             return Access::Failed;
         }
         out = Value();

@@ -108,7 +108,7 @@ TEST(As3Classes, SealedAndDynamicInstancesAndConstants) {
              declarePoint(f);
              newPoint(c, 1, 2);
              c.getProperty("z").returnVoid();
-         }, {}, "ReferenceError: Error #1069: Property z on Point not found"},
+         }, {}, "ReferenceError: Error #1069: Property z not found on Point and there is no default value."},
         {"a dynamic class takes new properties; only they enumerate", [](ClassFile& f, AbcCode& c) {
              declarePoint(f, 0);
              newPoint(c, 1, 2);
@@ -253,8 +253,14 @@ TEST(As3Classes, PrototypesDispatchStaticCallsAndVectors) {
              AbcAssembler& a = f.a;
              const uint32_t vector = a.qname(a.packageNs("__AS3__.vec"), "Vector");
              c.op(op::GetLex).u30(vector).getLex("int").op(op::ApplyType).u30(1).dup().trace();
-             c.op(op::Construct).u30(0).dup().pushByte(5).callPropVoid("push", 1).getProperty("length").trace().returnVoid();
-         }, {"[class Vector.<int>]", "1"}},
+             c.dup().setLocal(1).op(op::Construct).u30(0).setLocal(2);
+             c.getLocal(2).pushByte(5).callPropVoid("push", 1).getLocal(2).getProperty("length").trace();
+             // Its instances are of that class, not arrays; the same application gives the same class.
+             c.getLocal(2).getLocal(1).op(op::IsTypeLate).trace().getLocal(2).getLex("Array").op(op::IsTypeLate).trace();
+             c.op(op::GetLex).u30(vector).getLex("int").op(op::ApplyType).u30(1).getLocal(1).op(op::StrictEquals).trace();
+             c.getLocal(2).op(op::Coerce).u30(a.typeName(vector, {a.publicName("int")})).getProperty("length").trace();
+             c.returnVoid();
+         }, {"[class Vector.<int>]", "1", "true", "false", "true", "1"}},
         {"a class is constructed by construct too, and called it converts", [](ClassFile& f, AbcCode& c) {
              declarePoint(f);
              c.getLex("Point").pushByte(2).pushByte(3).op(op::Construct).u30(2).callProperty("sum", 0).trace();
