@@ -529,12 +529,12 @@ Machine::CallOutcome Machine::construct(const Value& callee, const Value* args, 
         return CallOutcome::Failed;
     }
     if (callee.object->kind() == ObjectKind::NativeFunction) return callValue(callee, Value(), args, argc, false, nativeResult);
+    // The new object inherits from the function's prototype object (made
+    // when first needed, and again after a script set it to a non-object).
     auto* function = static_cast<FunctionObject*>(callee.object);
-    // The new object inherits from the function's prototype object.
-    Value proto;
-    getPropertyNow(callee, "prototype", proto);
+    if (!function->prototypeObject) function->prototypeObject = newObject();
     ScriptObject* made = newObject();
-    if (proto.isObject()) made->setProto(proto.object);
+    made->setProto(function->prototypeObject);
     const Value madeValue = Value::fromObject(made);
     if (!pushFrame(function, madeValue, args, argc, false)) return CallOutcome::Failed;
     frames_.back().constructed = madeValue;

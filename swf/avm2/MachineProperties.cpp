@@ -293,6 +293,12 @@ Machine::Access Machine::setProperty(const Value& object, const Multiname& name,
             return Access::Done;
         }
     }
+    if (o->kind() == ObjectKind::Function && name.isPublic() && name.name == namePrototype_) {
+        // A function's prototype object, for the objects it constructs from now on.
+        auto* f = static_cast<FunctionObject*>(o);
+        f->prototypeObject = value.isObject() ? value.object : nullptr;
+        return Access::Done;
+    }
     if (const Binding* b = o->traits()->find(name)) {
         switch (b->kind) {
             case BindingKind::Const:

@@ -137,7 +137,6 @@ public:
     NativeCode nativeConstruct;
     // Calling the class as a function (int(x), String(x)): a conversion.
     NativeCode callAsFunction;
-    NameId protectedNsUri = kEmptyName;
     NsId protectedNs = kAnyNamespace;
     // applytype results made from this class, by parameter class.
     std::vector<std::pair<Value, ClassObject*>> applied;

@@ -296,6 +296,13 @@ TEST(As3Classes, SuperSettersGlobalSlotsAndFixedNamesInIn) {
              c.op(op::GetGlobalSlot).u30(1).trace();
              c.pushString("replaced").op(op::SetGlobalSlot).u30(1).getLex("Point").trace().returnVoid();
          }, {"[class Point]", "replaced"}},
+        {"a class's toString decides how its instances print", [](ClassFile& f, AbcCode& c) {
+             const uint32_t text = f.method([](AbcCode& m) { m.pushString("<").getLocal0().getProperty("tag").op(op::Add).returnValue(); });
+             const uint32_t init = f.ctor([](AbcCode& m) { m.getLocal0().pushString("t>").setProperty("tag"); });
+             f.declare("T", "Object", kClassSealed, init, {AbcTrait::slot(f.name("tag")), AbcTrait::method(f.name("toString"), text)});
+             c.findPropStrict("T").op(op::ConstructProp).u30(f.name("T")).u30(0).dup().trace();
+             c.pushString("as text: ").swap().op(op::Add).trace().returnVoid();
+         }, {"<t>", "as text: <t>"}},
         {"in sees fixed public names", [](ClassFile& f, AbcCode& c) {
              declarePoint(f);
              newPoint(c, 1, 2);

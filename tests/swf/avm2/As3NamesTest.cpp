@@ -150,6 +150,14 @@ TEST(As3Names, DynamicPropertiesArePublicAndThePrototypeChainFollows) {
              // hasOwnProperty is found on Object's prototype at the end of the chain.
              c.getLocal(2).pushString("k").callProperty("hasOwnProperty", 1).trace().returnVoid();
          }, {"inherited", "own", "inherited", "true", "false"}},
+        {"a function's prototype replaced serves the objects made after", [](AbcAssembler& a, AbcCode& c) {
+             const uint32_t ctor = a.method({}, [](AbcCode& m) { m.returnVoid(); });
+             c.op(op::NewFunction).u30(ctor).setLocal(1);
+             c.getLocal(1).op(op::Construct).u30(0).setLocal(2);
+             c.getLocal(1).pushString("k").pushString("replaced").op(op::NewObject).u30(1).setProperty("prototype");
+             c.getLocal(1).op(op::Construct).u30(0).getProperty("k").trace();
+             c.getLocal(2).getProperty("k").trace().returnVoid();
+         }, {"replaced", "undefined"}},
     });
 }
 
