@@ -1,6 +1,6 @@
 // Random ABC files: decoded with every check, every method body verified,
 // then the entry script (the last one) run under short limits, its traces
-// dropped. The seed corpus holds the files the tests assemble and the DoABC
+// dropped; classes, traits, coercions and domains are reached through it. The seed corpus holds the files the tests assemble and the DoABC
 // blocks of the test movies (fuzz/seeds/make_fuzz_seeds.cpp).
 
 #include <chrono>
@@ -28,6 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.heap.maxCells = 50'000;
     run.heap.maxBytes = 16u << 20;
     swf::avm2::Machine machine([](const std::string&) {}, run);
+    // The names the tests write for the language and Proxy namespaces, so
+    // that seeds from them reach the built-in methods' namespace.
+    machine.reservedNames().languageNamespace.alsoAccept("urn:lang");
+    machine.reservedNames().proxyNamespace.alsoAccept("urn:proxy");
+    // Every file also loads into a child domain, whose lookups fall back to the root.
+    machine.loadFile(decoded.file, machine.newChildDomain(machine.rootDomain()));
     machine.runScript(decoded.file, uint32_t(decoded.file->scripts.size() - 1));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "swf/avm2/Conversions.h"
+#include "swf/avm2/Object.h"
 #include "swf/avm2/MachineFrame.h"
 #include "swf/avm2/Opcodes.h"
 #include "swf/avm2/XmlEscape.h"
@@ -17,38 +18,24 @@ namespace {
 // How many instructions run between two looks at the clock.
 constexpr uint32_t kClockInterval = 4096;
 
-// Whether a thrown value is caught by a handler of type `typeName` (a local
-// name; empty catches everything). Error objects match their own class, and
-// "Error" catches every error; classes and their hierarchy come later.
-bool catches(const std::string& typeName, const Value& thrown, Machine& m) {
-    if (typeName.empty() || typeName == "Object" || typeName == "*") return true;
-    if (thrown.isObject() && thrown.object->kind() == ObjectKind::Error) {
-        if (typeName == "Error") return true;
-        const Value* name = thrown.object->find("name");
-        return name && m.toString(*name) == typeName;
-    }
-    switch (thrown.kind) {
-        case ValueKind::String: return typeName == "String";
-        case ValueKind::Int:
-        case ValueKind::UInt:
-        case ValueKind::Number: return typeName == "Number" || typeName == "int" || typeName == "uint";
-        case ValueKind::Boolean: return typeName == "Boolean";
-        default: return false;
-    }
-}
-
 }  // namespace
 
 Machine::Flow Machine::unwind(size_t entryDepth) {
     while (frames_.size() > entryDepth) {
         Frame& f = frames_.back();
         const VerifiedCode& code = *f.method->code;
-        const AbcFile& file = *f.method->file;
         for (uint32_t h = 0; h < code.handlers.size(); ++h) {
             const ExceptionHandler& handler = code.handlers[h];
             if (f.pc < handler.from || f.pc >= handler.to) continue;
-            const std::string type = handler.type ? file.string(file.pool.multinames[handler.type].name) : std::string();
-            if (!catches(type, pendingThrow_, *this)) continue;
+            // Resolving the handler's type may run a script: the thrown value waits aside.
+            const Value thrown = pendingThrow_;
+            throwing_ = false;
+            const bool caught = catches(*f.method->tables, handler.type, thrown);
+            if (aborted_) return Flow::Threw;
+            if (throwing_) continue;  // the type could not be resolved: that error goes on instead
+            pendingThrow_ = thrown;
+            throwing_ = true;
+            if (!caught) continue;
             // The handler starts with the thrown value alone on the stack and
             // the scope stack emptied.
             f.sp = 1;
@@ -90,15 +77,20 @@ RunResult Machine::runFrom(size_t entryDepth) {
     auto fail = [&](const char* what) {
         abort(std::string("unsupported instruction ") + what);
     };
-    // The runtime name parts of a multiname operand, popped into `name`.
-    auto popName = [&](uint32_t multiname) -> std::string {
-        const MultinameInfo& m = file->pool.multinames[multiname];
-        Value runtimeName;
-        if (m.hasRuntimeName()) runtimeName = pop();
-        if (m.hasRuntimeNamespace()) pop();  // namespaces do not separate plain objects' properties
-        return nameOf(*file, multiname, m.hasRuntimeName() ? &runtimeName : nullptr);
+    // The multiname of an operand, its runtime parts popped.
+    Multiname name;
+    NsId runtimeNs = kAnyNamespace;
+    auto operand = [&](uint32_t index, bool internNew) {
+        return operandName(*f->method->tables, index, s, f->sp, name, runtimeNs, internNew);
     };
-
+    // The global object of the running code's script.
+    auto domainGlobal = [&]() { return frameGlobal(*f).object; };
+    // After a call pushed a frame: run it (the caller's pc stays on the call,
+    // whose handlers cover it, until the return).
+    auto enterPushed = [&]() {
+        collectIfDue();
+        load();
+    };
     load();
     collectIfDue();  // the entry of a call is a safe point
     for (;;) {
@@ -181,7 +173,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
             }
             case op::PopScope: --f->scopeDepth; break;
             case op::GetScopeObject: push(scopes[ins.operands[0]]); break;
-            case op::GetGlobalScope: push(Value::fromObject(global_)); break;
+            case op::GetGlobalScope: push(Value::fromObject(domainGlobal())); break;
             case op::GetOuterScope: {
                 // The chain's length is known only now: an index beyond it is an error, not a read.
                 const std::vector<Value>& outer = f->function->scope;
@@ -267,8 +259,50 @@ RunResult Machine::runFrom(size_t entryDepth) {
             case op::CoerceO:
                 if (top().isUndefined()) top() = Value::null();
                 break;
-            case op::Coerce:
-            case op::AsType: break;  // typed coercions come with classes
+            case op::Coerce: case op::AsType: case op::IsType: {
+                ClassObject* type = resolveClass(*f->method->tables, ins.operands[0], f->method->tables->domain);
+                if (throwing_ || aborted_) break;
+                if (!type) {
+                    throwError("VerifyError", "Error #1014: Class " + nameText(staticName(*f->method->tables, ins.operands[0])) +
+                                                  " could not be found.");
+                    break;
+                }
+                if (ins.opcode == op::Coerce) coerceTo(type, top());
+                else if (ins.opcode == op::IsType) top() = Value::fromBool(isOfType(top(), type));
+                else if (!isOfType(top(), type)) top() = Value::null();
+                break;
+            }
+            case op::AsTypeLate: case op::IsTypeLate: {
+                const Value type = pop();
+                if (!type.isObject() || type.object->kind() != ObjectKind::Class) {
+                    throwError("TypeError", "Error #1041: The right-hand side of operator must be a class.");
+                    break;
+                }
+                const bool is = isOfType(top(), static_cast<ClassObject*>(type.object));
+                if (ins.opcode == op::IsTypeLate) top() = Value::fromBool(is);
+                else if (!is) top() = Value::null();
+                break;
+            }
+            case op::InstanceOf: {
+                const Value type = pop();
+                ScriptObject* proto = nullptr;
+                if (type.isObject() && type.object->kind() == ObjectKind::Class) proto = static_cast<ClassObject*>(type.object)->prototype;
+                else if (type.isObject() && type.object->kind() == ObjectKind::Function) {
+                    Value p;
+                    if (!getPropertyNow(type, "prototype", p)) break;
+                    proto = p.isObject() ? p.object : nullptr;
+                } else {
+                    throwError("TypeError", "Error #1040: The right-hand side of instanceof must be a class or function.");
+                    break;
+                }
+                bool found = false;
+                const Value v = top();
+                ScriptObject* start = v.isObject() ? v.object->proto()
+                                      : v.isNullish() ? nullptr : classOf(v)->prototype;
+                for (ScriptObject* p = start; p && !found; p = p->proto()) found = p == proto;
+                top() = Value::fromBool(found);
+                break;
+            }
             case op::Sxi1: top() = Value::fromInt(-(toInt32(top()) & 1)); break;
             case op::Sxi8: top() = Value::fromInt(int8_t(toInt32(top()))); break;
             case op::Sxi16: top() = Value::fromInt(int16_t(toInt32(top()))); break;
@@ -361,7 +395,10 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 const uint32_t pairs = ins.operands[0];
                 ScriptObject* o = newObject();
                 Value* first = &s[f->sp - 2 * pairs];
-                for (uint32_t i = 0; i < pairs; ++i) setOwn(o, toString(first[2 * i]), first[2 * i + 1]);
+                for (uint32_t i = 0; i < pairs; ++i) {
+                    const Value key = first[2 * i];
+                    setOwn(o, key.isString() ? intern(key.string->text) : intern(toString(key)), first[2 * i + 1]);
+                }
                 f->sp -= 2 * pairs;
                 push(Value::fromObject(o));
                 break;
@@ -379,67 +416,114 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 // The new function closes over the running function's chain and the local scopes.
                 std::vector<Value> chain = f->function->scope;
                 chain.insert(chain.end(), scopes, scopes + f->scopeDepth);
-                auto* fn = new FunctionObject(f->method->file, ins.operands[0], std::move(chain));
+                auto* fn = new FunctionObject(functionClass_->instanceTraits, functionClass_->prototype, f->method->file,
+                                              ins.operands[0], std::move(chain));
                 if (!heap_.adopt(fn, sizeof(FunctionObject))) abort("script heap limit reached");
                 push(Value::fromObject(fn));
                 break;
             }
             case op::NewActivation: {
-                ScriptObject* activation = newObject();
-                const MethodBody& body = *f->method->body;
-                for (const Trait& t : body.traits)
-                    if (t.kind == TraitKind::Slot || t.kind == TraitKind::Const) {
-                        const std::string& name = file->string(file->pool.multinames[t.name].name);
-                        const uint32_t id = t.slotId <= body.traits.size() ? t.slotId : 0;
-                        activation->defineSlot(name, id, t.hasValue ? constantValue(*f->method->tables, t.value) : Value());
-                    }
+                // The activation's slots are the body's traits.
+                Traits* traits = newTraits(nullptr);
+                defineTraits(traits, *f->method->tables, f->method->body->traits, {}, nullptr);
+                auto* activation = new ScriptObject(ObjectKind::Plain, traits, nullptr);
+                if (!heap_.adopt(activation, sizeof(ScriptObject))) abort("script heap limit reached");
                 push(Value::fromObject(activation));
                 break;
             }
             case op::NewCatch: push(newCatchScope(*f, ins.operands[0])); break;
-            case op::GetSlot: case op::SetSlot: {
-                const Value value = ins.opcode == op::SetSlot ? pop() : Value();
-                const Value object = pop();
+            case op::NewClass: {
+                const Value base = pop();
+                std::vector<Value> chain = f->function->scope;
+                chain.insert(chain.end(), scopes, scopes + f->scopeDepth);
+                ClassObject* cls = newClass(*f->method->tables, ins.operands[0], base, std::move(chain));
+                if (!cls || throwing_ || aborted_) break;
+                // The static initialiser runs now; the class is the value left
+                // on the stack when it returns.
+                const ClassInfo& info = f->method->file->classes[ins.operands[0]];
+                auto* cinit = new FunctionObject(functionClass_->instanceTraits, functionClass_->prototype,
+                                                 f->method->file, info.initializer, cls->initializer->scope);
+                cinit->ownerClass = cls;
+                if (!heap_.adopt(cinit, sizeof(FunctionObject))) abort("script heap limit reached");
+                const Value clsValue = Value::fromObject(cls);
+                push(clsValue);  // kept where the collector sees it until the initialiser has a frame
+                if (!pushFrame(cinit, clsValue, nullptr, 0, false)) break;
+                --f->sp;
+                frames_.back().constructed = clsValue;
+                enterPushed();
+                continue;
+            }
+            case op::ApplyType: {
+                const uint32_t argc = ins.operands[0];
+                const Value parameter = argc ? s[f->sp - argc] : Value::null();
+                f->sp -= argc;
+                const Value generic = pop();
+                if (!generic.isObject() || generic.object->kind() != ObjectKind::Class || argc != 1) {
+                    throwError("TypeError", "Error #1127: Type application attempted on a non-parameterized type.");
+                    break;
+                }
+                ClassObject* applied = applyType(static_cast<ClassObject*>(generic.object), parameter);
+                if (applied) push(Value::fromObject(applied));
+                break;
+            }
+            case op::PushNamespace:
+                push(constantValue(*f->method->tables, ConstantRef{ConstantKind::Namespace, ins.operands[0]}));
+                break;
+            case op::GetSlot: case op::SetSlot: case op::GetGlobalSlot: case op::SetGlobalSlot: {
+                const bool set = ins.opcode == op::SetSlot || ins.opcode == op::SetGlobalSlot;
+                Value value = set ? pop() : Value();
+                const bool global = ins.opcode == op::GetGlobalSlot || ins.opcode == op::SetGlobalSlot;
+                const Value object = global ? Value::fromObject(domainGlobal()) : pop();
+                if (object.isNullish()) {
+                    throwError("TypeError", "Error #1009: Cannot access a property or method of a null object reference.");
+                    break;
+                }
                 Value* slot = object.isObject() ? object.object->slot(ins.operands[0]) : nullptr;
                 if (!slot) {
                     throwError("ReferenceError", "Error #1069: slot " + std::to_string(ins.operands[0]) + " not found.");
                     break;
                 }
-                if (ins.opcode == op::SetSlot) *slot = value;
-                else push(*slot);
-                break;
-            }
-            case op::GetGlobalSlot: case op::SetGlobalSlot: {
-                Value* slot = global_->slot(ins.operands[0]);
-                if (!slot) {
-                    throwError("ReferenceError", "Error #1069: slot " + std::to_string(ins.operands[0]) + " not found.");
+                if (!set) {
+                    push(*slot);
                     break;
                 }
-                if (ins.opcode == op::SetGlobalSlot) *slot = pop();
-                else push(*slot);
+                // A typed slot takes its type.
+                if (coerceToSlotType(object.object->traits()->slots[ins.operands[0] - 1], value)) *slot = value;
                 break;
             }
 
             // ---------------------------------------------------- properties
-            case op::FindPropStrict: case op::FindProperty: {
-                const std::string name = popName(ins.operands[0]);
+            case op::FindPropStrict: case op::FindProperty: case op::GetLex: {
+                if (!operand(ins.operands[0], false)) break;
                 bool found = false;
-                const Value holder = findProperty(*f, name, ins.opcode == op::FindPropStrict, found);
-                if (found || ins.opcode == op::FindProperty) push(holder);
-                break;
-            }
-            case op::GetLex: {
-                const std::string name = popName(ins.operands[0]);
-                bool found = false;
-                const Value holder = findProperty(*f, name, true, found);
+                const Value holder = findProperty(*f, name, ins.opcode != op::FindProperty, found);
+                if (throwing_ || aborted_) break;
+                if (ins.opcode != op::GetLex) {
+                    push(holder);
+                    break;
+                }
                 Value v;
-                if (found && getProperty(holder, name, v)) push(v);
+                const Access got = getProperty(holder, name, v);
+                if (got == Access::Done) push(v);
+                if (got != Access::Accessor) break;
+                Value result;
+                const CallOutcome outcome = callValue(v, holder, nullptr, 0, false, result);
+                if (outcome == CallOutcome::Done) push(result);
+                if (outcome != CallOutcome::Pushed) break;
+                enterPushed();
+                continue;
+            }
+            case op::FindDef: {
+                const Multiname definition = staticName(*f->method->tables, ins.operands[0]);
+                ScriptObject* holder = findDefinition(f->method->tables->domain, definition);
+                if (holder) runPendingScript(f->method->tables->domain, definition);
+                push(holder ? Value::fromObject(holder) : frameGlobal(*f));
                 break;
             }
             case op::GetProperty: {
-                const MultinameInfo& m = file->pool.multinames[ins.operands[0]];
+                const ResolvedName& r = f->method->tables->multinames[ins.operands[0]];
                 // A number index into an array takes the element without making a name.
-                if (m.hasRuntimeName() && !m.hasRuntimeNamespace() && f->sp >= 2 && s[f->sp - 2].isObject() &&
+                if (r.runtimeName && !r.runtimeNs && f->sp >= 2 && s[f->sp - 2].isObject() &&
                     s[f->sp - 2].object->kind() == ObjectKind::Array && top().isNumeric()) {
                     const double d = primitiveToNumber(top());
                     auto* a = static_cast<ArrayObject*>(s[f->sp - 2].object);
@@ -449,21 +533,106 @@ RunResult Machine::runFrom(size_t entryDepth) {
                         break;
                     }
                 }
-                const std::string name = popName(ins.operands[0]);
+                const bool staticName = !r.runtimeName && !r.runtimeNs;
+                if (staticName && top().isObject()) {
+                    // The inline cache: the same traits as last time, the same slot or method.
+                    ScriptObject* o = top().object;
+                    const Method::PropertyCache& cached = f->method->cacheAt(f->pc);
+                    if (cached.traits == o->traits() && cached.epoch == cacheEpoch_) {
+                        if (cached.binding.kind == BindingKind::Slot || cached.binding.kind == BindingKind::Const) {
+                            top() = o->slots[cached.binding.slot];
+                            break;
+                        }
+                        if (cached.binding.kind == BindingKind::Method) {
+                            top() = bindMethod(o->traits()->methods[cached.binding.method], top());
+                            break;
+                        }
+                    }
+                }
+                if (!operand(ins.operands[0], false)) break;
                 const Value object = pop();
                 Value v;
-                if (getProperty(object, name, v)) push(v);
-                break;
+                const Access got = getProperty(object, name, v);
+                if (staticName && lastOwnBinding_)
+                    f->method->cacheAt(f->pc) = {object.object->traits(), cacheEpoch_, *lastOwnBinding_};
+                if (got == Access::Done) push(v);
+                if (got != Access::Accessor) break;
+                Value result;
+                const CallOutcome outcome = callValue(v, object, nullptr, 0, false, result);
+                if (outcome == CallOutcome::Done) push(result);
+                if (outcome != CallOutcome::Pushed) break;
+                enterPushed();
+                continue;
             }
             case op::SetProperty: case op::InitProperty: {
+                const ResolvedName& r = f->method->tables->multinames[ins.operands[0]];
+                const bool staticName = !r.runtimeName && !r.runtimeNs;
+                if (staticName && s[f->sp - 2].isObject()) {
+                    ScriptObject* o = s[f->sp - 2].object;
+                    const Method::PropertyCache& cached = f->method->cacheAt(f->pc);
+                    if (cached.traits == o->traits() && cached.epoch == cacheEpoch_ && cached.binding.kind == BindingKind::Slot) {
+                        Value v = top();
+                        if (coerceToSlotType(o->traits()->slots[cached.binding.slot], v)) o->slots[cached.binding.slot] = v;
+                        f->sp -= 2;
+                        break;
+                    }
+                }
+                const uint32_t valueAt = f->sp - 1;
                 const Value value = pop();
-                const std::string name = popName(ins.operands[0]);
+                if (!operand(ins.operands[0], true)) break;
                 const Value object = pop();
-                setProperty(object, name, value);
-                break;
+                Value setter;
+                const Access done = setProperty(object, name, value, ins.opcode == op::InitProperty, setter);
+                if (staticName && lastOwnBinding_)
+                    f->method->cacheAt(f->pc) = {object.object->traits(), cacheEpoch_, *lastOwnBinding_};
+                if (done != Access::Accessor) break;
+                // The value still sits where it was pushed, above the stack top: the setter's argument.
+                Value ignored;
+                if (callValue(setter, object, &s[valueAt], 1, true, ignored) != CallOutcome::Pushed) break;
+                enterPushed();
+                continue;
+            }
+            case op::GetSuper: {
+                if (!operand(ins.operands[0], false)) break;
+                const Value object = pop();
+                bool accessor = false;
+                const Value v = getSuper(*f, object, name, accessor);
+                if (throwing_ || aborted_) break;
+                if (!accessor) {
+                    push(v);
+                    break;
+                }
+                Value result;
+                const CallOutcome outcome = callValue(v, object, nullptr, 0, false, result);
+                if (outcome == CallOutcome::Done) push(result);
+                if (outcome != CallOutcome::Pushed) break;
+                enterPushed();
+                continue;
+            }
+            case op::SetSuper: {
+                const uint32_t valueAt = f->sp - 1;
+                const Value value = pop();
+                if (!operand(ins.operands[0], true)) break;
+                const Value object = pop();
+                const ClassObject* owner = f->function->ownerClass;
+                const Binding* b = owner && owner->base ? owner->base->instanceTraits->find(name) : nullptr;
+                if (b && b->kind == BindingKind::Accessor && b->setter != Binding::kNone) {
+                    Value ignored;
+                    if (callValue(owner->base->instanceTraits->methods[b->setter], object, &s[valueAt], 1, true, ignored) !=
+                        CallOutcome::Pushed)
+                        break;
+                    enterPushed();
+                    continue;
+                }
+                Value setter;
+                if (setProperty(object, name, value, false, setter) != Access::Accessor) break;
+                Value ignored;
+                if (callValue(setter, object, &s[valueAt], 1, true, ignored) != CallOutcome::Pushed) break;
+                enterPushed();
+                continue;
             }
             case op::DeleteProperty: {
-                const std::string name = popName(ins.operands[0]);
+                if (!operand(ins.operands[0], false)) break;
                 const Value object = pop();
                 bool deleted = false;
                 if (deleteProperty(object, name, deleted)) push(Value::fromBool(deleted));
@@ -475,7 +644,9 @@ RunResult Machine::runFrom(size_t entryDepth) {
                     throwError("TypeError", "Error #1016: the right side of in must be an object.");
                     break;
                 }
-                top() = Value::fromBool(hasProperty(object.object, toString(top())));
+                static const NsId publicOnly = kPublicNamespace;
+                const Multiname key = runtimePublicName(top(), &publicOnly);
+                top() = Value::fromBool(hasProperty(object, key));
                 break;
             }
 
@@ -508,42 +679,90 @@ RunResult Machine::runFrom(size_t entryDepth) {
 
             // ---------------------------------------------------- calls
             case op::CallProperty: case op::CallPropVoid: case op::CallPropLex: case op::ConstructProp:
-            case op::Call: case op::Construct: {
+            case op::CallSuper: case op::CallSuperVoid:
+            case op::Call: case op::Construct: case op::CallMethod: case op::CallStatic: {
                 // Arguments stay where they are; what the call pops sits below them.
-                const bool hasName = ins.opcode != op::Call && ins.opcode != op::Construct;
-                const uint32_t argc = hasName ? ins.operands[1] : ins.operands[0];
+                const bool hasName = ins.opcode == op::CallProperty || ins.opcode == op::CallPropVoid ||
+                                     ins.opcode == op::CallPropLex || ins.opcode == op::ConstructProp ||
+                                     ins.opcode == op::CallSuper || ins.opcode == op::CallSuperVoid;
+                const bool hasIndex = ins.opcode == op::CallMethod || ins.opcode == op::CallStatic;
+                const uint32_t argc = hasName || hasIndex ? ins.operands[1] : ins.operands[0];
                 const Value* args = &s[f->sp - argc];
                 f->sp -= argc;
                 Value callee, receiver;
                 if (hasName) {
-                    const std::string name = popName(ins.operands[0]);
+                    if (!operand(ins.operands[0], false)) break;
                     receiver = pop();
-                    if (!getProperty(receiver, name, callee)) break;
-                    if (!callee.isObject() || !callee.object->isCallable()) {
-                        throwError("TypeError", "Error #1006: " + name + " is not a function.");
+                    if (ins.opcode == op::CallSuper || ins.opcode == op::CallSuperVoid) {
+                        bool accessor = false;
+                        callee = getSuper(*f, receiver, name, accessor);
+                        if (accessor && !throwing_) callNow(Value(callee), receiver, nullptr, 0, callee);
+                        if (throwing_ || aborted_) break;
+                    } else {
+                        const ResolvedName& r = f->method->tables->multinames[ins.operands[0]];
+                        const bool staticName = !r.runtimeName && !r.runtimeNs;
+                        const Method::PropertyCache* cached = staticName && receiver.isObject() ? &f->method->cacheAt(f->pc) : nullptr;
+                        if (cached && cached->traits == receiver.object->traits() && cached->epoch == cacheEpoch_ &&
+                            cached->binding.kind == BindingKind::Method) {
+                            callee = receiver.object->traits()->methods[cached->binding.method];
+                        } else {
+                            const Access got = getProperty(receiver, name, callee, true);
+                            if (got == Access::Failed) break;
+                            if (cached && lastOwnBinding_)
+                                f->method->cacheAt(f->pc) = {receiver.object->traits(), cacheEpoch_, *lastOwnBinding_};
+                            if (got == Access::Accessor && !callNow(Value(callee), receiver, nullptr, 0, callee)) break;
+                        }
+                    }
+                    if (!callee.isObject() || !(callee.object->isCallable() || callee.object->kind() == ObjectKind::Class)) {
+                        throwError("TypeError", "Error #1006: " + nameText(name) + " is not a function.");
                         break;
                     }
                     if (ins.opcode == op::CallPropLex) receiver = Value::null();
+                } else if (ins.opcode == op::CallMethod) {
+                    receiver = pop();
+                    const Traits* traits = receiver.isObject() ? receiver.object->traits() : nullptr;
+                    uint32_t method = Binding::kNone;
+                    if (traits) {
+                        auto it = traits->dispatchIds.find(ins.operands[0]);
+                        if (it != traits->dispatchIds.end()) method = it->second;
+                    }
+                    if (method == Binding::kNone) {
+                        throwError("ReferenceError", "Error #1070: Method with dispatch id " + std::to_string(ins.operands[0]) + " not found.");
+                        break;
+                    }
+                    callee = traits->methods[method];
+                } else if (ins.opcode == op::CallStatic) {
+                    receiver = pop();
+                    auto* fn = new FunctionObject(functionClass_->instanceTraits, functionClass_->prototype, f->method->file,
+                                                  ins.operands[0], f->function->scope);
+                    fn->ownerClass = f->function->ownerClass;
+                    if (!heap_.adopt(fn, sizeof(FunctionObject))) abort("script heap limit reached");
+                    callee = Value::fromObject(fn);
                 } else {
                     if (ins.opcode == op::Call) receiver = pop();
                     callee = pop();
                 }
-                const bool discard = ins.opcode == op::CallPropVoid;
+                const bool discard = ins.opcode == op::CallPropVoid || ins.opcode == op::CallSuperVoid;
                 Value result;
                 const CallOutcome outcome = ins.opcode == op::ConstructProp || ins.opcode == op::Construct
                                                 ? construct(callee, args, argc, result)
                                                 : callValue(callee, receiver, args, argc, discard, result);
                 if (outcome == CallOutcome::Done && !discard) push(result);
                 if (outcome != CallOutcome::Pushed) break;
-                // The caller's pc stays on the call (its handlers cover it) until the return.
-                collectIfDue();
-                load();
+                enterPushed();
                 continue;
             }
             case op::ConstructSuper: {
-                // Plain objects have no super constructor to run yet: the arguments are dropped.
-                f->sp -= ins.operands[0] + 1;
-                break;
+                const uint32_t argc = ins.operands[0];
+                const Value* args = &s[f->sp - argc];
+                f->sp -= argc;
+                const Value receiver = pop();
+                const ClassObject* owner = f->function->ownerClass;
+                // A plain function has no super constructor: the arguments are dropped.
+                if (!owner || !owner->base) break;
+                if (initializeAs(owner->base, receiver, args, argc) != CallOutcome::Pushed) break;
+                enterPushed();
+                continue;
             }
             case op::ReturnValue:
             case op::ReturnVoid: {

@@ -1,5 +1,7 @@
-// The machine's setup, calls, frames, errors, names and conversions; the
-// instruction loop itself is in Interpreter.cpp.
+// The machine's setup, calls, frames and errors; names and properties are in
+// MachineProperties.cpp, classes in MachineClasses.cpp, types and
+// conversions in MachineTypes.cpp, built-in classes in MachineBuiltins.cpp
+// and the instruction loop in Interpreter.cpp.
 
 #include "swf/avm2/Machine.h"
 
@@ -24,13 +26,35 @@ Machine::Machine(TraceSink trace, MachineLimits limits)
     frames_.reserve(limits_.maxCallDepth + 1);
     static const bool stressFromEnvironment = std::getenv("QUORVI_GC_STRESS") != nullptr;
     gcStress_ = stressFromEnvironment;
-    global_ = newObject();
+    nameLength_ = names_.intern("length");
+    namePrototype_ = names_.intern("prototype");
+    nameMessage_ = names_.intern("message");
+    nameName_ = names_.intern("name");
+    nameErrorId_ = names_.intern("errorID");
+    nameCallee_ = names_.intern("callee");
+    nameConstructor_ = names_.intern("constructor");
     installGlobals();
+    auto root = std::make_unique<Domain>();
+    root->global = global_;
+    domains_.push_back(std::move(root));
 }
 
 Machine::~Machine() = default;
 
 void Machine::FreeArea::operator()(Value* p) const { std::free(p); }
+
+Machine::Domain* Machine::newChildDomain(Domain* parent) {
+    auto d = std::make_unique<Domain>();
+    d->parent = parent ? parent : rootDomain();
+    // The child's global object has traits of its own (its scripts' ones)
+    // and falls back to its parent's.
+    d->global = new ScriptObject(ObjectKind::Plain, newTraits(nullptr), d->parent->global);
+    if (!heap_.adopt(d->global, sizeof(ScriptObject))) abort("script heap limit reached");
+    domains_.push_back(std::move(d));
+    return domains_.back().get();
+}
+
+ScriptObject* Machine::globalOf(Domain* domain) const { return domain ? domain->global : global_; }
 
 // ---------------------------------------------------------------- allocation
 
@@ -41,35 +65,46 @@ Value Machine::newString(std::string utf8) {
 }
 
 ScriptObject* Machine::newObject() {
-    auto* o = new ScriptObject();
+    auto* o = new ScriptObject(ObjectKind::Plain, objectTraits_, objectPrototype_);
     if (!heap_.adopt(o, sizeof(ScriptObject))) abort("script heap limit reached");
     return o;
 }
 
 ArrayObject* Machine::newArray() {
-    auto* a = new ArrayObject();
+    auto* a = new ArrayObject(arrayClass_->instanceTraits, arrayClass_->prototype);
     if (!heap_.adopt(a, sizeof(ArrayObject))) abort("script heap limit reached");
     return a;
 }
 
 NativeFunction* Machine::newNative(std::string name, NativeCode code) {
-    auto* f = new NativeFunction(std::move(name), std::move(code));
+    auto* f = new NativeFunction(functionClass_ ? functionClass_->instanceTraits : objectTraits_,
+                                 functionClass_ ? functionClass_->prototype : objectPrototype_, std::move(name),
+                                 std::move(code));
     if (!heap_.adopt(f, sizeof(NativeFunction))) abort("script heap limit reached");
     return f;
 }
 
+Traits* Machine::newTraits(const Traits* base) {
+    auto* t = new Traits(base);
+    if (!heap_.adopt(t, sizeof(Traits))) abort("script heap limit reached");
+    return t;
+}
+
+NameId Machine::intern(std::string_view text) {
+    const NameId id = names_.intern(text);
+    // Interned names are never freed: their total is bounded like the heap.
+    if (names_.bytes() > limits_.heap.maxBytes) abort("script heap limit reached (interned property names)");
+    return id;
+}
+
 Value Machine::newError(const std::string& className, const std::string& message) {
-    auto* e = new ScriptObject(ObjectKind::Error);
+    ClassObject* cls = errorClass(className);
+    auto* e = new ScriptObject(ObjectKind::Error, cls->instanceTraits, cls->prototype);
     if (!heap_.adopt(e, sizeof(ScriptObject))) abort("script heap limit reached");
-    setOwn(e, "name", newString(className));
-    setOwn(e, "message", newString(message));
-    // The number of a numbered message ("Error #1009: ...") is the error's errorID.
-    int32_t id = 0;
-    if (message.rfind("Error #", 0) == 0)
-        for (size_t i = 7; i < message.size() && i < 12 && message[i] >= '0' && message[i] <= '9'; ++i)
-            id = id * 10 + (message[i] - '0');
-    setOwn(e, "errorID", Value::fromInt(id));
-    return Value::fromObject(e);
+    const Value made = Value::fromObject(e);
+    const Value args[1] = {newString(message)};
+    cls->nativeInit(*this, made, std::span<const Value>(args, 1));
+    return made;
 }
 
 void Machine::throwValue(const Value& v) {
@@ -81,8 +116,8 @@ void Machine::charge(size_t bytes) {
     if (!heap_.grew(bytes)) abort("script heap limit reached");
 }
 
-void Machine::setOwn(ScriptObject* o, const std::string& name, const Value& v) {
-    if (o->set(name, v)) charge(name.size() + 64);
+void Machine::setOwn(ScriptObject* o, NameId name, const Value& v) {
+    if (o->setDynamic(name, v)) charge(64);
 }
 
 bool Machine::stringFits(size_t bytes) {
@@ -111,42 +146,54 @@ Machine::TempRoot::~TempRoot() {
         }
 }
 
-// ---------------------------------------------------------------- globals
+void Machine::setGlobal(const std::string& name, const Value& value) { setOwn(global_, name, value); }
 
-void Machine::installGlobals() {
-    // trace: its arguments as strings, separated by spaces, as one line.
-    global_->set("trace", Value::fromObject(newNative("trace", [](Machine& m, const Value&, std::span<const Value> args) {
-        std::string line;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (i) line += ' ';
-            line += m.toString(args[i]);
-        }
-        if (m.trace_) m.trace_(line);
-        return Value();
-    })));
-    global_->set("NaN", Value::fromNumber(NAN));
-    global_->set("Infinity", Value::fromNumber(INFINITY));
-    global_->set("undefined", Value());
+Value Machine::getGlobal(const std::string& name) {
+    // The root domain's scripts' global objects, the latest first, then the built-ins' one.
+    Value out;
+    const NsId ns = kPublicNamespace;
+    const Multiname key{names_.find(name), std::span<const NsId>(&ns, 1)};
+    for (size_t i = fileTables_.size(); i-- > 0;) {
+        const FileTables& tables = *fileTables_[i];
+        if (tables.domain != rootDomain()) continue;
+        for (size_t s = tables.scriptGlobals.size(); s-- > 0;)
+            if (tables.scriptGlobals[s]->findDynamic(key.name) || tables.scriptGlobals[s]->traits()->find(key))
+                return getPropertyNow(Value::fromObject(tables.scriptGlobals[s]), key, out) ? out : Value();
+    }
+    getPropertyNow(Value::fromObject(global_), key, out);
+    return out;
 }
 
 // ---------------------------------------------------------------- collection
 
 void Machine::markRoots(Tracer& t) const {
     t.mark(static_cast<const Cell*>(global_));
+    for (const auto& d : domains_) t.mark(static_cast<const Cell*>(d->global));
+    for (const ClassObject* c : builtinClasses_) t.mark(static_cast<const Cell*>(c));
+    t.mark(static_cast<const Cell*>(objectTraits_));
+    t.mark(static_cast<const Cell*>(objectPrototype_));
+    t.mark(prototypeGetter_);
     for (size_t i = 0; i < areaTop_; ++i) t.mark(area_[i]);
     for (const Frame& f : frames_) {
         t.mark(static_cast<const Cell*>(f.function));
         t.mark(f.constructed);
     }
     for (const Value& v : tempRoots_) t.mark(v);
-    for (const auto& tables : fileTables_)
+    for (const auto& tables : fileTables_) {
         for (const StringCell* s : tables->strings) t.mark(s);
+        for (const ClassObject* c : tables->typeCache) t.mark(static_cast<const Cell*>(c));
+        for (const ScriptObject* g : tables->scriptGlobals) t.mark(static_cast<const Cell*>(g));
+    }
     t.mark(pendingThrow_);
 }
 
 void Machine::collectGarbage() {
-    if (hostDepth_ == 0) heap_.collect([this](Tracer& t) { markRoots(t); });
-    else collectionAsked_ = true;
+    if (hostDepth_ == 0) {
+        heap_.collect([this](Tracer& t) { markRoots(t); });
+        ++cacheEpoch_;
+    } else {
+        collectionAsked_ = true;
+    }
 }
 
 void Machine::collectIfDue() {
@@ -154,6 +201,7 @@ void Machine::collectIfDue() {
     if (hostDepth_ > 1 || !(gcStress_ || collectionAsked_ || heap_.collectionDue())) return;
     collectionAsked_ = false;
     heap_.collect([this](Tracer& t) { markRoots(t); });
+    ++cacheEpoch_;
 }
 
 bool Machine::checkBudget() {
@@ -170,18 +218,111 @@ bool Machine::checkBudget() {
     return true;
 }
 
-// ---------------------------------------------------------------- methods
+// ---------------------------------------------------------------- files and methods
 
 Machine::FileTables& Machine::tablesFor(const std::shared_ptr<const AbcFile>& file) {
     for (const auto& t : fileTables_)
         if (t->file == file) return *t;
     auto t = std::make_unique<FileTables>();
     t->file = file;
+    t->domain = rootDomain();
     t->methods.resize(file->methods.size());
     t->strings.resize(file->pool.strings.size(), nullptr);
     t->scriptsRun.resize(file->scripts.size(), false);
+    t->typeCache.resize(file->pool.multinames.size(), nullptr);
     fileTables_.push_back(std::move(t));
+    resolveNames(*fileTables_.back());
     return *fileTables_.back();
+}
+
+void Machine::resolveNames(FileTables& tables) {
+    const AbcFile& file = *tables.file;
+    const ReservedStrings reserved = findReservedStrings(file, reserved_);
+    if (reserved.languageNamespace) names_.setLanguageUri(intern(file.string(reserved.languageNamespace)));
+    tables.namespaces.resize(file.pool.namespaces.size(), kAnyNamespace);
+    for (size_t i = 1; i < file.pool.namespaces.size(); ++i) {
+        const NamespaceInfo& n = file.pool.namespaces[i];
+        const NameId uri = intern(file.string(n.name));
+        NsClass kind = NsClass::Public;
+        switch (n.kind) {
+            case NamespaceKind::Namespace:
+            case NamespaceKind::Package: kind = NsClass::Public; break;
+            case NamespaceKind::PackageInternal: kind = NsClass::PackageInternal; break;
+            case NamespaceKind::Protected: kind = NsClass::Protected; break;
+            case NamespaceKind::StaticProtected: kind = NsClass::StaticProtected; break;
+            case NamespaceKind::Explicit: kind = NsClass::Explicit; break;
+            case NamespaceKind::Private: kind = NsClass::Private; break;
+        }
+        if (kind == NsClass::Private) tables.namespaces[i] = names_.uniqueNs(kind, uri);
+        else if (kind == NsClass::Public && reserved.languageNamespace && n.name == reserved.languageNamespace)
+            tables.namespaces[i] = kLanguageNamespace;
+        else tables.namespaces[i] = names_.ns(kind, uri);
+    }
+    tables.nsSets.resize(file.pool.namespaceSets.size());
+    for (size_t i = 0; i < file.pool.namespaceSets.size(); ++i)
+        for (uint32_t ns : file.pool.namespaceSets[i]) tables.nsSets[i].push_back(tables.namespaces[ns]);
+    tables.multinames.resize(file.pool.multinames.size());
+    for (size_t i = 1; i < file.pool.multinames.size(); ++i) {
+        const MultinameInfo& m = file.pool.multinames[i];
+        ResolvedName& r = tables.multinames[i];
+        r.runtimeName = m.hasRuntimeName();
+        r.runtimeNs = m.hasRuntimeNamespace();
+        switch (m.kind) {
+            case MultinameKind::QName:
+            case MultinameKind::QNameA:
+                r.ns = tables.namespaces[m.ns];
+                r.name = m.name ? intern(file.string(m.name)) : kAnyName;
+                break;
+            case MultinameKind::RTQName:
+            case MultinameKind::RTQNameA: r.name = m.name ? intern(file.string(m.name)) : kAnyName; break;
+            case MultinameKind::Multiname:
+            case MultinameKind::MultinameA:
+                r.name = m.name ? intern(file.string(m.name)) : kAnyName;
+                r.usesSet = true;
+                r.nsSet = m.nsSet;
+                break;
+            case MultinameKind::MultinameL:
+            case MultinameKind::MultinameLA:
+                r.usesSet = true;
+                r.nsSet = m.nsSet;
+                break;
+            case MultinameKind::TypeName: {
+                // A generic type names its base type for lookups.
+                const ResolvedName& base = tables.multinames[m.typeBase];
+                if (m.typeBase < i) {
+                    r.name = base.name;
+                    r.ns = base.ns;
+                    r.usesSet = base.usesSet;
+                    r.nsSet = base.nsSet;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+namespace {
+
+// The built-in type a type name stands for, without a class lookup.
+SlotType builtinSlotTypeNamed(const std::string& name) {
+    if (name == "int") return SlotType::Int;
+    if (name == "uint") return SlotType::UInt;
+    if (name == "Number") return SlotType::Number;
+    if (name == "Boolean") return SlotType::Boolean;
+    if (name == "String") return SlotType::String;
+    if (name == "Object") return SlotType::Object;
+    return SlotType::Class;
+}
+
+}  // namespace
+
+SlotType Machine::slotTypeOf(FileTables& tables, uint32_t multiname) const {
+    if (multiname == 0) return SlotType::Any;
+    const ResolvedName& r = tables.multinames[multiname];
+    const MultinameInfo& m = tables.file->pool.multinames[multiname];
+    if (m.kind == MultinameKind::QName && r.ns == kPublicNamespace) return builtinSlotTypeNamed(names_.text(r.name));
+    return SlotType::Class;
 }
 
 const Machine::Method* Machine::methodFor(const std::shared_ptr<const AbcFile>& file, uint32_t index) {
@@ -201,6 +342,11 @@ const Machine::Method* Machine::methodFor(const std::shared_ptr<const AbcFile>& 
             VerifyResult v = verifyBody(*file, uint32_t(m->info->body));
             m->code = std::move(v.code);
             m->verifyError = std::move(v.error);
+        }
+        for (uint32_t type : m->info->parameterTypes) {
+            const SlotType t = slotTypeOf(tables, type);
+            m->parameters.push_back({t, type});
+            if (t != SlotType::Any) m->anyTypedParameter = true;
         }
         slot = std::move(m);
     }
@@ -223,54 +369,44 @@ Value Machine::constantValue(FileTables& tables, const ConstantRef& c) {
         case ConstantKind::True: return Value::fromBool(true);
         case ConstantKind::False: return Value::fromBool(false);
         case ConstantKind::Null: return Value::null();
-        default: return Value();  // undefined; namespaces are not values yet
-    }
-}
-
-void Machine::defineTraits(ScriptObject* target, const std::shared_ptr<const AbcFile>& file,
-                           const std::vector<Trait>& traits, const std::vector<Value>& scope) {
-    for (const Trait& t : traits) {
-        const std::string& name = file->string(file->pool.multinames[t.name].name);
-        // Slot numbers beyond the traits' count are taken as unnumbered: a
-        // hostile number must not size the object.
-        const uint32_t id = t.slotId <= traits.size() ? t.slotId : 0;
-        switch (t.kind) {
-            case TraitKind::Slot:
-            case TraitKind::Const:
-                target->defineSlot(name, id, t.hasValue ? constantValue(tablesFor(file), t.value) : Value());
-                break;
-            case TraitKind::Method:
-            case TraitKind::Function:
-            case TraitKind::Getter:
-            case TraitKind::Setter: {
-                auto* f = new FunctionObject(file, t.index, scope);
-                if (!heap_.adopt(f, sizeof(FunctionObject))) abort("script heap limit reached");
-                if (t.kind == TraitKind::Function) target->defineSlot(name, id, Value::fromObject(f));
-                else target->set(name, Value::fromObject(f));
-                break;
-            }
-            case TraitKind::Class: target->defineSlot(name, id, Value::null()); break;  // classes come later
+        case ConstantKind::Undefined: return Value();
+        default: {
+            // A namespace constant.
+            auto* ns = new NamespaceObject(namespaceClass_->instanceTraits, namespaceClass_->prototype,
+                                           c.index < tables.namespaces.size() ? tables.namespaces[c.index] : kPublicNamespace);
+            if (!heap_.adopt(ns, sizeof(NamespaceObject))) abort("script heap limit reached");
+            return Value::fromObject(ns);
         }
     }
 }
 
 // ---------------------------------------------------------------- host entries
 
-void Machine::loadFile(const std::shared_ptr<const AbcFile>& file) {
+void Machine::loadFile(const std::shared_ptr<const AbcFile>& file, Domain* domain) {
     FileTables& tables = tablesFor(file);
     if (tables.loaded) return;
     tables.loaded = true;
+    if (domain) tables.domain = domain;
+    Domain& d = *tables.domain;
+    ++cacheEpoch_;  // new traits at new addresses: no entry may match them by chance
+    d.scriptsNotRun += file->scripts.size();
     for (uint32_t i = 0; i < file->scripts.size(); ++i) {
+        auto* g = new ScriptObject(ObjectKind::Plain, newTraits(nullptr), d.global);
+        if (!heap_.adopt(g, sizeof(ScriptObject))) abort("script heap limit reached");
+        tables.scriptGlobals.push_back(g);
         const ScriptInfo& script = file->scripts[i];
-        defineTraits(global_, file, script.traits, {});
-        for (const Trait& t : script.traits)
-            pendingScripts_.try_emplace(file->string(file->pool.multinames[t.name].name), PendingScript{&tables, i});
+        defineTraits(g->traits(), tables, script.traits, {Value::fromObject(g)}, nullptr);
+        g->growSlots();
+        for (const Trait& t : script.traits) {
+            const ResolvedName& r = tables.multinames[t.name];
+            d.definitions.try_emplace(Domain::key(r.ns, r.name), Domain::Definition{&tables, i, g});
+        }
     }
 }
 
-RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex) {
+RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex, Domain* domain) {
     if (!file || scriptIndex >= file->scripts.size()) return {false, Value(), "no such script"};
-    loadFile(file);
+    loadFile(file, domain);
     FileTables& tables = tablesFor(file);
     // A script initializes once: asked again, it has nothing left to do.
     if (tables.scriptsRun[scriptIndex]) return {true, Value(), {}};
@@ -279,20 +415,26 @@ RunResult Machine::runScript(std::shared_ptr<const AbcFile> file, uint32_t scrip
 
 RunResult Machine::runScriptInitializer(FileTables& tables, uint32_t script) {
     tables.scriptsRun[script] = true;  // before it runs: its own lookups must not start it again
-    auto* init = new FunctionObject(tables.file, tables.file->scripts[script].initializer, {});
+    if (tables.loaded && tables.domain->scriptsNotRun) --tables.domain->scriptsNotRun;
+    auto* init = new FunctionObject(functionClass_->instanceTraits, functionClass_->prototype, tables.file,
+                                    tables.file->scripts[script].initializer, {});
     if (!heap_.adopt(init, sizeof(FunctionObject))) abort("script heap limit reached");
-    return call(Value::fromObject(init), Value::fromObject(global_), {});
+    return call(Value::fromObject(init), Value::fromObject(tables.scriptGlobals[script]), {});
 }
 
-void Machine::runPendingScript(const std::string& name) {
-    auto it = pendingScripts_.find(name);
-    if (it == pendingScripts_.end()) return;
-    const PendingScript pending = it->second;
-    pendingScripts_.erase(it);
-    if (pending.tables->scriptsRun[pending.script]) return;
-    // A nested run: the code that asked waits for it, and nothing collects meanwhile.
-    const RunResult r = runScriptInitializer(*pending.tables, pending.script);
-    if (!r.ok && !aborted_) throwError("Error", "the initializer of the script defining " + name + " failed: " + r.error);
+void Machine::runPendingScript(Domain* domain, const Multiname& name) {
+    for (Domain* d = domain; d; d = d->parent)
+        for (NsId ns : name.namespaces) {
+            auto it = d->definitions.find(Domain::key(ns, name.name));
+            if (it == d->definitions.end()) continue;
+            const Domain::Definition pending = it->second;
+            if (pending.tables->scriptsRun[pending.script]) return;
+            // A nested run: the code that asked waits for it, and nothing collects meanwhile.
+            const RunResult r = runScriptInitializer(*pending.tables, pending.script);
+            if (!r.ok && !aborted_)
+                throwError("Error", "the initializer of the script defining " + names_.text(name.name) + " failed: " + r.error);
+            return;
+        }
 }
 
 RunResult Machine::call(const Value& function, const Value& receiver, const std::vector<Value>& args) {
@@ -327,41 +469,85 @@ RunResult Machine::call(const Value& function, const Value& receiver, const std:
     return result;
 }
 
+bool Machine::callNow(const Value& callee, const Value& receiver, const Value* args, uint32_t argc, Value& result) {
+    // A nested run, as a native calling back into script: the thrown value
+    // is kept and thrown again to the caller.
+    std::vector<Value> list(args, args + argc);
+    const RunResult r = call(callee, receiver, list);
+    if (r.ok) {
+        result = r.value;
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- calls
 
 Machine::CallOutcome Machine::callValue(const Value& callee, const Value& receiver, const Value* args, uint32_t argc,
                                        bool discardResult, Value& nativeResult) {
-    if (!callee.isObject() || !callee.object->isCallable()) {
+    if (!callee.isObject()) {
         throwError("TypeError", "Error #1006: value is not a function.");
         return CallOutcome::Failed;
     }
-    if (callee.object->kind() == ObjectKind::NativeFunction) {
-        auto* native = static_cast<NativeFunction*>(callee.object);
-        nativeResult = native->code(*this, receiver, std::span<const Value>(args, argc));
+    ScriptObject* target = callee.object;
+    if (target->kind() == ObjectKind::Class) {
+        // A class called as a function converts its argument.
+        auto* cls = static_cast<ClassObject*>(target);
+        if (cls->callAsFunction) {
+            nativeResult = cls->callAsFunction(*this, receiver, std::span<const Value>(args, argc));
+        } else if (argc == 1) {
+            nativeResult = args[0];
+            coerceTo(cls, nativeResult);
+        } else {
+            throwError("ArgumentError", "Error #1112: Argument count mismatch on class coercion.  Expected 1, got " +
+                                            std::to_string(argc) + ".");
+        }
         return throwing_ || aborted_ ? CallOutcome::Failed : CallOutcome::Done;
     }
-    auto* function = static_cast<FunctionObject*>(callee.object);
-    // A closure called without a receiver runs with the global object as `this`.
+    if (!target->isCallable()) {
+        throwError("TypeError", "Error #1006: value is not a function.");
+        return CallOutcome::Failed;
+    }
+    if (target->kind() == ObjectKind::NativeFunction) {
+        auto* native = static_cast<NativeFunction*>(target);
+        const Value self = native->boundThis.isUndefined() ? receiver : native->boundThis;
+        nativeResult = native->code(*this, self, std::span<const Value>(args, argc));
+        return throwing_ || aborted_ ? CallOutcome::Failed : CallOutcome::Done;
+    }
+    auto* function = static_cast<FunctionObject*>(target);
+    // A closure called without a receiver runs with its global object as `this`.
     Value self = function->boundThis.isUndefined() ? receiver : function->boundThis;
-    if (self.isNullish()) self = Value::fromObject(global_);
+    if (self.isNullish()) self = function->scope.empty() ? Value::fromObject(global_) : function->scope.front();
     return pushFrame(function, self, args, argc, discardResult) ? CallOutcome::Pushed : CallOutcome::Failed;
 }
 
 Machine::CallOutcome Machine::construct(const Value& callee, const Value* args, uint32_t argc, Value& nativeResult) {
+    if (callee.isObject() && callee.object->kind() == ObjectKind::Class)
+        return constructInstance(static_cast<ClassObject*>(callee.object), args, argc, nativeResult);
     if (!callee.isObject() || !callee.object->isCallable()) {
         throwError("TypeError", "Error #1115: value is not a constructor.");
         return CallOutcome::Failed;
     }
     if (callee.object->kind() == ObjectKind::NativeFunction) return callValue(callee, Value(), args, argc, false, nativeResult);
-    const Value made = Value::fromObject(newObject());
-    if (!pushFrame(static_cast<FunctionObject*>(callee.object), made, args, argc, false)) return CallOutcome::Failed;
-    frames_.back().constructed = made;
+    // The new object inherits from the function's prototype object (made
+    // when first needed, and again after a script set it to a non-object).
+    auto* function = static_cast<FunctionObject*>(callee.object);
+    if (!function->prototypeObject) function->prototypeObject = newObject();
+    ScriptObject* made = newObject();
+    made->setProto(function->prototypeObject);
+    const Value madeValue = Value::fromObject(made);
+    if (!pushFrame(function, madeValue, args, argc, false)) return CallOutcome::Failed;
+    frames_.back().constructed = madeValue;
     return CallOutcome::Pushed;
 }
 
 bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const Value* args, uint32_t argc,
                         bool discardResult) {
-    const Method* m = methodFor(function->file, function->method);
+    const Method* m = static_cast<const Method*>(function->prepared);
+    if (!m) {
+        m = methodFor(function->file, function->method);
+        function->prepared = m;
+    }
     if (!m || !m->body) {
         throwError("Error", "method " + std::to_string(function->method) + " has no body");
         return false;
@@ -372,6 +558,18 @@ bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const V
     }
     if (frames_.size() >= limits_.maxCallDepth) {
         throwError("StackOverflowError", "Error #1023: Stack overflow occurred.");
+        return false;
+    }
+    const MethodInfo& info = *m->info;
+    const uint32_t params = uint32_t(info.parameterTypes.size());
+    const uint32_t required = params - uint32_t(info.optionalValues.size());
+    const bool takesMore = info.has(MethodFlags::NeedRest) || info.has(MethodFlags::NeedArguments) ||
+                           info.has(MethodFlags::IgnoreRest);
+    if (argc < required || (argc > params && !takesMore)) {
+        const std::string name = info.name ? function->file->string(info.name) : std::string("Function/<anonymous>");
+        throwError("ArgumentError", "Error #1063: Argument count mismatch on " + name + "(). Expected " +
+                                        std::to_string(argc < required ? required : params) + ", got " +
+                                        std::to_string(argc) + ".");
         return false;
     }
     const MethodBody& body = *m->body;
@@ -394,12 +592,9 @@ bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const V
     for (size_t i = 0; i < need; ++i) locals[i] = Value();
     areaTop_ += need;
     locals[0] = receiver;
-    const MethodInfo& info = *m->info;
-    const uint32_t params = uint32_t(info.parameterTypes.size());
-    const uint32_t firstOptional = params - uint32_t(info.optionalValues.size());
     for (uint32_t i = 0; i < params; ++i) {
         if (i < argc) locals[1 + i] = args[i];
-        else if (i >= firstOptional) locals[1 + i] = constantValue(*m->tables, info.optionalValues[i - firstOptional]);
+        else locals[1 + i] = constantValue(*m->tables, info.optionalValues[i - required]);
     }
     // The rest array holds the arguments past the parameters; `arguments` holds them all.
     if (info.has(MethodFlags::NeedRest) || info.has(MethodFlags::NeedArguments)) {
@@ -407,322 +602,47 @@ bool Machine::pushFrame(FunctionObject* function, const Value& receiver, const V
         const uint32_t from = info.has(MethodFlags::NeedRest) ? std::min(params, argc) : 0;
         rest->elements.assign(args + from, args + argc);
         charge(rest->elements.size() * sizeof(Value));
+        if (!info.has(MethodFlags::NeedRest)) setOwn(rest, nameCallee_, Value::fromObject(function));
         locals[1 + params] = Value::fromObject(rest);
     }
     frames_.push_back(f);
+    // Typed parameters take their type; a value that cannot be coerced throws in the callee.
+    if (m->anyTypedParameter)
+        for (uint32_t i = 0; i < params; ++i) {
+            const SlotType kind = m->parameters[i].type;
+            const ValueKind given = locals[1 + i].kind;
+            if (kind == SlotType::Any || (kind == SlotType::Int && given == ValueKind::Int) ||
+                (kind == SlotType::Number && locals[1 + i].isNumeric()) ||
+                (kind == SlotType::String && given == ValueKind::String) ||
+                (kind == SlotType::Boolean && given == ValueKind::Boolean))
+                continue;
+            SlotInfo type;
+            type.type = kind;
+            type.typeFile = m->tables;
+            type.typeName = m->parameters[i].typeName;
+            if (!coerceToSlotType(type, locals[1 + i])) {
+                areaTop_ = f.base;
+                frames_.pop_back();
+                return false;
+            }
+        }
     return true;
 }
 
 Value Machine::newCatchScope(const Frame& frame, uint32_t handler) {
     const ExceptionHandler& h = frame.method->code->handlers[handler];
-    ScriptObject* scope = newObject();
-    const AbcFile& file = *frame.method->file;
-    const std::string name = h.varName ? file.string(file.pool.multinames[h.varName].name) : std::string();
-    scope->defineSlot(name, 1, Value());
+    Traits* traits = newTraits(nullptr);
+    SlotInfo slot;
+    if (h.varName) {
+        const ResolvedName& r = frame.method->tables->multinames[h.varName];
+        slot.name = r.name;
+        slot.ns = r.ns;
+    }
+    traits->addSlot(slot, 0);
+    traits->bind(slot.name, slot.ns, Binding{BindingKind::Slot, 0});
+    auto* scope = new ScriptObject(ObjectKind::Plain, traits, objectPrototype_);
+    if (!heap_.adopt(scope, sizeof(ScriptObject))) abort("script heap limit reached");
     return Value::fromObject(scope);
-}
-
-// ---------------------------------------------------------------- names and properties
-
-namespace {
-
-// A canonical array index ("0", "17"; not "01" or "-1"), or -1.
-int64_t arrayIndex(const std::string& name) {
-    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return -1;
-    int64_t v = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9') return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v < 0xFFFFFFFFll ? v : -1;
-}
-
-// Length in UTF-16 units of UTF-8 text, as the language counts string lengths.
-uint32_t utf16Length(const std::string& s) {
-    uint32_t n = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80) ++n;
-        if ((c & 0xF8) == 0xF0) ++n;  // four-byte sequences are surrogate pairs
-    }
-    return n;
-}
-
-}  // namespace
-
-std::string Machine::nameOf(const AbcFile& file, uint32_t multiname, const Value* runtimeName) {
-    const MultinameInfo& m = file.pool.multinames[multiname];
-    if (m.hasRuntimeName()) return runtimeName ? toString(*runtimeName) : std::string();
-    return file.string(m.name);
-}
-
-bool Machine::getProperty(const Value& object, const std::string& name, Value& out) {
-    switch (object.kind) {
-        case ValueKind::Undefined:
-            throwError("TypeError", "Error #1010: A term is undefined and has no properties.");
-            return false;
-        case ValueKind::Null:
-            throwError("TypeError", "Error #1009: Cannot access a property or method of a null object reference.");
-            return false;
-        case ValueKind::String:
-            out = name == "length" ? Value::fromInt(int32_t(utf16Length(object.string->text))) : Value();
-            return true;
-        case ValueKind::Object: break;
-        default: out = Value(); return true;  // primitives' prototypes come later
-    }
-    ScriptObject* o = object.object;
-    if (o->kind() == ObjectKind::Array) {
-        auto* a = static_cast<ArrayObject*>(o);
-        if (name == "length") {
-            out = Value::fromUInt(uint32_t(a->elements.size()));
-            return true;
-        }
-        const int64_t index = arrayIndex(name);
-        if (index >= 0) {
-            out = size_t(index) < a->elements.size() ? a->elements[size_t(index)] : Value();
-            return true;
-        }
-    }
-    const Value* v = o->find(name);
-    out = v ? *v : Value();
-    return true;
-}
-
-bool Machine::setProperty(const Value& object, const std::string& name, const Value& value) {
-    if (object.isNullish()) {
-        throwError("TypeError", object.isNull()
-                                    ? "Error #1009: Cannot access a property or method of a null object reference."
-                                    : "Error #1010: A term is undefined and has no properties.");
-        return false;
-    }
-    if (!object.isObject()) {
-        throwError("ReferenceError", "Error #1056: Cannot create property " + name + " on a primitive value.");
-        return false;
-    }
-    ScriptObject* o = object.object;
-    if (o->kind() == ObjectKind::Array) {
-        auto* a = static_cast<ArrayObject*>(o);
-        const int64_t index = name == "length" ? -2 : arrayIndex(name);
-        if (index != -1) {
-            const uint32_t newLength = index == -2 ? toUInt32(value) : uint32_t(index) + 1;
-            // A sparse array is stored densely: its length is bounded like any allocation.
-            if (newLength > a->elements.size() && newLength - a->elements.size() > limits_.heap.maxCells) {
-                throwError("RangeError", "Error #1005: Array index is not a positive integer or is too large.");
-                return false;
-            }
-            if (newLength > a->elements.size()) charge((newLength - a->elements.size()) * sizeof(Value));
-            if (index == -2) a->elements.resize(newLength);
-            else {
-                if (size_t(index) >= a->elements.size()) a->elements.resize(size_t(index) + 1);
-                a->elements[size_t(index)] = value;
-            }
-            return true;
-        }
-    }
-    setOwn(o, name, value);
-    return true;
-}
-
-bool Machine::deleteProperty(const Value& object, const std::string& name, bool& deleted) {
-    deleted = false;
-    if (object.isNullish()) {
-        throwError("TypeError", "Error #1009: Cannot access a property or method of a null object reference.");
-        return false;
-    }
-    if (!object.isObject()) return true;
-    ScriptObject* o = object.object;
-    if (o->kind() == ObjectKind::Array) {
-        auto* a = static_cast<ArrayObject*>(o);
-        const int64_t index = arrayIndex(name);
-        if (index >= 0) {
-            if (size_t(index) < a->elements.size()) a->elements[size_t(index)] = Value();
-            deleted = true;
-            return true;
-        }
-    }
-    deleted = o->remove(name);
-    return true;
-}
-
-bool Machine::hasProperty(const ScriptObject* object, const std::string& name) const {
-    if (object->find(name)) return true;
-    if (object->kind() != ObjectKind::Array) return false;
-    const int64_t index = arrayIndex(name);
-    return name == "length" || (index >= 0 && size_t(index) < static_cast<const ArrayObject*>(object)->elements.size());
-}
-
-Value Machine::findProperty(const Frame& frame, const std::string& name, bool strict, bool& found) {
-    found = true;
-    auto holds = [&](const Value& scope) { return scope.isObject() && hasProperty(scope.object, name); };
-    // A name found on the global object belongs to a script that must have initialized first.
-    auto result = [&](const Value& holder) {
-        if (holder.isObject() && holder.object == global_) runPendingScript(name);
-        return holder;
-    };
-    for (size_t i = frame.scopeDepth; i-- > 0;)
-        if (holds(area_[frame.scopeBase + i])) return result(area_[frame.scopeBase + i]);
-    const std::vector<Value>& outer = frame.function->scope;
-    for (size_t i = outer.size(); i-- > 0;)
-        if (holds(outer[i])) return result(outer[i]);
-    if (global_->find(name)) return result(Value::fromObject(global_));
-    found = !strict;
-    if (strict) throwError("ReferenceError", "Error #1065: Variable " + name + " is not defined.");
-    return Value::fromObject(global_);
-}
-
-uint32_t Machine::nextEnumerable(const Value& object, uint32_t after) {
-    if (!object.isObject()) return 0;
-    ScriptObject* o = object.object;
-    const size_t elements = o->kind() == ObjectKind::Array ? static_cast<ArrayObject*>(o)->elements.size() : 0;
-    const size_t total = elements + o->slotCount();
-    for (size_t p = size_t(after) + 1; p <= total && p < UINT32_MAX; ++p)
-        if (p <= elements || o->nameAt(p - elements - 1)) return uint32_t(p);
-    return 0;
-}
-
-Value Machine::enumeratedAt(const Value& object, uint32_t position, bool name) {
-    if (!object.isObject() || position == 0) return Value();
-    ScriptObject* o = object.object;
-    if (o->kind() == ObjectKind::Array) {
-        auto* a = static_cast<ArrayObject*>(o);
-        if (position <= a->elements.size())
-            return name ? newString(std::to_string(position - 1)) : a->elements[position - 1];
-        position -= uint32_t(a->elements.size());
-    }
-    const std::string* key = o->nameAt(position - 1);
-    if (!key) return Value();
-    return name ? newString(*key) : o->valueAt(position - 1);
-}
-
-// ---------------------------------------------------------------- conversions
-
-Value Machine::toPrimitive(const Value& v) {
-    if (!v.isObject()) return v;
-    return newString(toString(v));
-}
-
-std::string Machine::toString(const Value& v) {
-    if (!v.isObject()) return primitiveToString(v);
-    ScriptObject* o = v.object;
-    switch (o->kind()) {
-        case ObjectKind::Array: {
-            // An array inside itself prints as empty there, as does one nested too deep.
-            constexpr size_t kMaxNesting = 64;
-            if (joining_.size() >= kMaxNesting || std::find(joining_.begin(), joining_.end(), o) != joining_.end())
-                return "";
-            joining_.push_back(o);
-            auto* a = static_cast<ArrayObject*>(o);
-            std::string out;
-            for (size_t i = 0; i < a->elements.size() && !aborted_; ++i) {
-                if (i) out += ',';
-                if (!a->elements[i].isNullish()) out += toString(a->elements[i]);
-                if (!stringFits(out.size())) break;
-            }
-            joining_.pop_back();
-            return out;
-        }
-        case ObjectKind::Error: {
-            Value name, message;
-            getProperty(v, "name", name);
-            getProperty(v, "message", message);
-            const std::string m = toString(message);
-            return m.empty() ? toString(name) : toString(name) + ": " + m;
-        }
-        case ObjectKind::Function:
-        case ObjectKind::NativeFunction: return "function Function() {}";
-        case ObjectKind::Plain: return "[object Object]";
-    }
-    return "";
-}
-
-double Machine::toNumber(const Value& v) {
-    if (!v.isObject()) return primitiveToNumber(v);
-    return stringToNumber(toString(v));
-}
-
-int32_t Machine::toInt32(const Value& v) {
-    if (v.kind == ValueKind::Int) return v.i;
-    return doubleToInt32(toNumber(v));
-}
-
-uint32_t Machine::toUInt32(const Value& v) { return static_cast<uint32_t>(toInt32(v)); }
-
-Value Machine::add(const Value& a, const Value& b) {
-    if (a.kind == ValueKind::Int && b.kind == ValueKind::Int)
-        return Value::fromNumberNarrowed(double(int64_t(a.i) + int64_t(b.i)));
-    const Value pa = toPrimitive(a), pb = toPrimitive(b);
-    if (pa.isString() || pb.isString()) {
-        std::string s = toString(pa);
-        const std::string right = toString(pb);
-        if (!stringFits(s.size() + right.size())) return Value();
-        s += right;
-        return newString(std::move(s));
-    }
-    return Value::fromNumberNarrowed(primitiveToNumber(pa) + primitiveToNumber(pb));
-}
-
-bool Machine::strictEquals(const Value& a, const Value& b) {
-    if (a.isNumeric() && b.isNumeric()) return primitiveToNumber(a) == primitiveToNumber(b);
-    if (a.kind != b.kind) return false;
-    switch (a.kind) {
-        case ValueKind::Undefined:
-        case ValueKind::Null: return true;
-        case ValueKind::Boolean: return a.boolean == b.boolean;
-        case ValueKind::String: return a.string->text == b.string->text;
-        case ValueKind::Object: return a.object == b.object;
-        default: return false;
-    }
-}
-
-bool Machine::looseEquals(const Value& a, const Value& b) {
-    if (a.isNumeric() && b.isNumeric()) return primitiveToNumber(a) == primitiveToNumber(b);
-    if (a.isNullish() && b.isNullish()) return true;
-    if (a.isNullish() || b.isNullish()) return false;
-    if (a.kind == b.kind) {
-        switch (a.kind) {
-            case ValueKind::Boolean: return a.boolean == b.boolean;
-            case ValueKind::String: return a.string->text == b.string->text;
-            case ValueKind::Object: return a.object == b.object;
-            default: return false;
-        }
-    }
-    if (a.isObject() || b.isObject()) {
-        if (a.isObject() && b.isObject()) return false;
-        return looseEquals(toPrimitive(a), toPrimitive(b));
-    }
-    return primitiveToNumber(a) == primitiveToNumber(b);  // string, boolean and number mixed
-}
-
-std::optional<bool> Machine::lessThan(const Value& a, const Value& b) {
-    if (a.kind == ValueKind::Int && b.kind == ValueKind::Int) return a.i < b.i;
-    const Value pa = toPrimitive(a), pb = toPrimitive(b);
-    // UTF-8 byte order is code point order (UTF-16 unit order differs only
-    // for characters above U+FFFF against U+E000..U+FFFF).
-    if (pa.isString() && pb.isString()) return pa.string->text < pb.string->text;
-    const double x = primitiveToNumber(pa), y = primitiveToNumber(pb);
-    if (std::isnan(x) || std::isnan(y)) return std::nullopt;
-    return x < y;
-}
-
-std::string Machine::typeOf(const Value& v) {
-    switch (v.kind) {
-        case ValueKind::Undefined: return "undefined";
-        case ValueKind::Null: return "object";
-        case ValueKind::Boolean: return "boolean";
-        case ValueKind::Int:
-        case ValueKind::UInt:
-        case ValueKind::Number: return "number";
-        case ValueKind::String: return "string";
-        case ValueKind::Object: return v.object->isCallable() ? "function" : "object";
-    }
-    return "undefined";
-}
-
-std::string Machine::takeFailure() {
-    if (aborted_) return abortMessage_;
-    std::string message = "uncaught " + toString(pendingThrow_);
-    throwing_ = false;
-    pendingThrow_ = Value();
-    return message;
 }
 
 }  // namespace swf::avm2

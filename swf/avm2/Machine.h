@@ -17,12 +17,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "swf/avm2/AbcFile.h"
 #include "swf/avm2/Heap.h"
+#include "swf/avm2/Names.h"
 #include "swf/avm2/Object.h"
+#include "swf/avm2/ReservedStrings.h"
 #include "swf/avm2/Value.h"
 #include "swf/avm2/Verifier.h"
 
@@ -54,18 +57,38 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // Makes a file's scripts known (once per file): the traits of all of them
-    // are defined on the global object at once. A script's initializer runs
-    // when the host runs the script, or just before code first looks up one
-    // of the script's names through the scope chain, whichever comes first.
-    void loadFile(const std::shared_ptr<const AbcFile>& file);
+    // An application domain: a table of the definitions its files' scripts
+    // make (qualified name -> the script), and the global object that holds
+    // them. Lookups a domain cannot answer go to its parent.
+    struct Domain;
+    Domain* rootDomain() { return domains_.front().get(); }
+    // A domain whose lookups fall back to `parent` (a loaded movie's own classes).
+    Domain* newChildDomain(Domain* parent);
+    ScriptObject* globalOf(Domain* domain) const;
+
+    // Makes a file's scripts known (once per file), in the root domain unless
+    // another is given: the traits of all of them are defined on the domain's
+    // global object at once. A script's initializer runs when the host runs
+    // the script, or just before code first looks up one of its names,
+    // whichever comes first.
+    void loadFile(const std::shared_ptr<const AbcFile>& file, Domain* domain = nullptr);
     // Loads the file and runs the script's initializer, unless it ran already.
-    RunResult runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex);
+    RunResult runScript(std::shared_ptr<const AbcFile> file, uint32_t scriptIndex, Domain* domain = nullptr);
     // Calls a function value with a receiver and arguments.
     RunResult call(const Value& function, const Value& receiver, const std::vector<Value>& args);
 
+    // The root domain's global object, where the built-in classes and functions are.
     ScriptObject* global() { return global_; }
+    // Public properties of the root global object, by name (for hosts).
+    void setGlobal(const std::string& name, const Value& value);
+    Value getGlobal(const std::string& name);
     Heap& heap() { return heap_; }
+    Names& names() { return names_; }
+    // The names the machine takes for the reserved names; tests add theirs
+    // before the first file loads.
+    ReservedNameMatchers& reservedNames() { return reserved_; }
+    // Where an uncaught error is reported, as `ClassName: message`, once per host entry.
+    void setDiagnostics(TraceSink sink) { diagnostics_ = std::move(sink); }
     // Stress mode collects at every safe point. It starts on when the
     // environment variable QUORVI_GC_STRESS is set (read once).
     void setGcStress(bool on) { gcStress_ = on; }
@@ -78,8 +101,9 @@ public:
     ScriptObject* newObject();
     ArrayObject* newArray();
     NativeFunction* newNative(std::string name, NativeCode code);
-    // An Error object of the named class ("TypeError", ...) with its message;
-    // AS3 error numbers go into the message as the language prints them.
+    // An instance of the named built-in error class ("TypeError", ...) with
+    // its message; AS3 error numbers go into the message as the language
+    // prints them, and become the error's errorID.
     Value newError(const std::string& className, const std::string& message);
 
     // Conversions that may meet objects.
@@ -88,6 +112,12 @@ public:
     int32_t toInt32(const Value& v);
     uint32_t toUInt32(const Value& v);
     Value toPrimitive(const Value& v);
+    // The class a value is an instance of (null for null and undefined).
+    ClassObject* classOf(const Value& v) const;
+    // A class's name as messages print it (`pkg::Name`, or `Name` for the public package).
+    std::string className(const ClassObject* c) const;
+    // Whether `v` is of type `type` by the `is` operator's rules.
+    bool isOfType(const Value& v, const ClassObject* type) const;
 
     // Raised by natives: the error is thrown into the running script when the native returns.
     void throwValue(const Value& v);
@@ -116,11 +146,13 @@ private:
     enum class Flow : uint8_t { Continue, Threw };
 
     FileTables& tablesFor(const std::shared_ptr<const AbcFile>& file);
+    void resolveNames(FileTables& tables);
     const Method* methodFor(const std::shared_ptr<const AbcFile>& file, uint32_t index);
     // A string constant of the file as a heap string, made on first use and kept.
     Value poolString(FileTables& tables, uint32_t index);
     RunResult runFrom(size_t entryDepth);
-    // Why a run ended without a result (a limit, or an error nothing caught); clears the pending error.
+    // Why a run ended without a result (a limit, or an error nothing caught);
+    // clears the pending error and reports an uncaught one on the diagnostics.
     std::string takeFailure();
     bool pushFrame(FunctionObject* function, const Value& receiver, const Value* args, uint32_t argc,
                    bool discardResult);
@@ -131,31 +163,77 @@ private:
     CallOutcome callValue(const Value& callee, const Value& receiver, const Value* args, uint32_t argc,
                           bool discardResult, Value& nativeResult);
     CallOutcome construct(const Value& callee, const Value* args, uint32_t argc, Value& nativeResult);
+    CallOutcome constructInstance(ClassObject* cls, const Value* args, uint32_t argc, Value& nativeResult);
+    // Runs the instance initialiser of `cls` on `object` (constructsuper).
+    CallOutcome initializeAs(ClassObject* cls, const Value& object, const Value* args, uint32_t argc);
+    // A call made and finished from C++ (getters met by natives and conversions).
+    bool callNow(const Value& callee, const Value& receiver, const Value* args, uint32_t argc, Value& result);
     Flow unwind(size_t entryDepth);
     void abort(std::string message);
     // Charges growth of a cell to the heap; past the limit the script stops.
     void charge(size_t bytes);
     // Sets a dynamic property, charging a new one.
-    void setOwn(ScriptObject* o, const std::string& name, const Value& v);
+    void setOwn(ScriptObject* o, NameId name, const Value& v);
+    void setOwn(ScriptObject* o, const std::string& name, const Value& v) { setOwn(o, intern(name), v); }
+    NameId intern(std::string_view text);
     // Whether a string of `bytes` may be made; if not the script stops.
     bool stringFits(size_t bytes);
     bool checkBudget();  // the instruction budget and the clock
     void collectIfDue();
     void markRoots(Tracer& t) const;
-    void defineTraits(ScriptObject* target, const std::shared_ptr<const AbcFile>& file,
-                      const std::vector<Trait>& traits, const std::vector<Value>& scope);
+    Traits* newTraits(const Traits* base);
+    // Adds traits to `traits`; methods close over `scope` and belong to `owner`.
+    void defineTraits(Traits* traits, FileTables& tables, const std::vector<Trait>& list,
+                      const std::vector<Value>& scope, ClassObject* owner);
     Value constantValue(FileTables& tables, const ConstantRef& c);
+    SlotType slotTypeOf(FileTables& tables, uint32_t multiname) const;
     RunResult runScriptInitializer(FileTables& tables, uint32_t script);
-    // Runs the initializer of the script that defines global `name`, if it has not run.
-    void runPendingScript(const std::string& name);
+    // Runs the initializer of the script of `domain` that defines `name`, if it has not run.
+    void runPendingScript(Domain* domain, const Multiname& name);
 
-    // Names and properties.
-    std::string nameOf(const AbcFile& file, uint32_t multiname, const Value* runtimeName);
-    bool getProperty(const Value& object, const std::string& name, Value& out);
-    bool setProperty(const Value& object, const std::string& name, const Value& value);
-    bool deleteProperty(const Value& object, const std::string& name, bool& deleted);
-    bool hasProperty(const ScriptObject* object, const std::string& name) const;
-    Value findProperty(const Frame& frame, const std::string& name, bool strict, bool& found);
+    // Names and properties (MachineProperties.cpp).
+    // The multiname of an instruction operand; runtime parts are popped from
+    // `stack` (sp lowered). `ns` holds a runtime namespace. New names are
+    // interned only when `intern` (a name never interned has no property).
+    bool operandName(FileTables& tables, uint32_t index, Value* stack, uint32_t& sp, Multiname& out, NsId& ns,
+                     bool intern);
+    Multiname staticName(FileTables& tables, uint32_t index) const;
+    // A value used as a name in the namespace `*ns` (not interned: a name
+    // never interned names no property).
+    Multiname runtimePublicName(const Value& key, const NsId* ns);
+    enum class Access : uint8_t { Failed, Done, Accessor };
+    // Get: `out` is the value, or for Accessor the getter to call on the object.
+    // For a call (`forCall`) a method is given as it is, not bound: the call passes the receiver.
+    Access getProperty(const Value& object, const Multiname& name, Value& out, bool forCall = false);
+    // Set: for Accessor, `out` is the setter to call with the value.
+    Access setProperty(const Value& object, const Multiname& name, const Value& value, bool init, Value& out);
+    // Getters run at once: for natives and conversions.
+    bool getPropertyNow(const Value& object, const Multiname& name, Value& out);
+    bool getPropertyNow(const Value& object, const std::string& publicName, Value& out);
+    bool deleteProperty(const Value& object, const Multiname& name, bool& deleted);
+    bool hasProperty(const Value& object, const Multiname& name);
+    Value findProperty(const Frame& frame, const Multiname& name, bool strict, bool& found);
+    // The global object of the script a frame's code belongs to.
+    Value frameGlobal(const Frame& frame) const;
+    // The domain definition of a name: the global object holding it, or null.
+    ScriptObject* findDefinition(Domain* domain, const Multiname& name);
+    Value bindMethod(const Value& function, const Value& receiver);
+    std::string nameText(const Multiname& name) const;
+    std::string classNameOf(const Value& v) const;
+    // for-in: positions count from 1 (array elements, then dynamic properties); 0 ends.
+    uint32_t nextEnumerable(const Value& object, uint32_t after);
+    Value enumeratedAt(const Value& object, uint32_t position, bool name);
+
+    // Classes (MachineClasses.cpp).
+    ClassObject* newClass(FileTables& tables, uint32_t index, const Value& base, std::vector<Value> scope);
+    ClassObject* resolveClass(FileTables& tables, uint32_t multiname, Domain* domain);
+    ClassObject* applyType(ClassObject* generic, const Value& parameter);
+    Value getSuper(const Frame& frame, const Value& object, const Multiname& name, bool& isAccessor);
+
+    // Types (MachineTypes.cpp).
+    // Coerces to a class (`coerce`): false with a TypeError 1034 thrown when it cannot.
+    bool coerceTo(const ClassObject* type, Value& v);
+    bool coerceToSlotType(SlotInfo& slot, Value& v);
 
     Value add(const Value& a, const Value& b);
     static bool strictEquals(const Value& a, const Value& b);
@@ -164,16 +242,42 @@ private:
     std::optional<bool> lessThan(const Value& a, const Value& b);
     std::string typeOf(const Value& v);
     Value newCatchScope(const Frame& frame, uint32_t handler);
-    // for-in: positions count from 1 (array elements, then dynamic properties); 0 ends.
-    uint32_t nextEnumerable(const Value& object, uint32_t after);
-    Value enumeratedAt(const Value& object, uint32_t position, bool name);
+    bool catches(FileTables& tables, uint32_t typeName, const Value& thrown);
 
+    // Built-in classes (MachineBuiltins.cpp).
     void installGlobals();
+    ClassObject* builtinClass(const std::string& name, ClassObject* base, BuiltinType type, ObjectKind instances,
+                              bool sealed);
+    void addMethod(Traits* traits, ScriptObject* prototype, const std::string& name, NativeCode code);
+    ClassObject* errorClass(const std::string& name);
 
     TraceSink trace_;
+    TraceSink diagnostics_;
     MachineLimits limits_;
     Heap heap_;
+    Names names_;
+    ReservedNameMatchers reserved_;
     ScriptObject* global_ = nullptr;
+    // The built-in classes the machine makes objects of.
+    Traits* objectTraits_ = nullptr;  // of plain objects
+    ScriptObject* objectPrototype_ = nullptr;
+    ClassObject* objectClass_ = nullptr;
+    ClassObject* classClass_ = nullptr;
+    ClassObject* functionClass_ = nullptr;
+    ClassObject* arrayClass_ = nullptr;
+    ClassObject* stringClass_ = nullptr;
+    ClassObject* numberClass_ = nullptr;
+    ClassObject* intClass_ = nullptr;
+    ClassObject* uintClass_ = nullptr;
+    ClassObject* booleanClass_ = nullptr;
+    ClassObject* namespaceClass_ = nullptr;
+    ClassObject* errorClass_ = nullptr;
+    ClassObject* vectorClass_ = nullptr;
+    Value prototypeGetter_;  // the `prototype` accessor of every class
+    std::vector<ClassObject*> builtinClasses_;
+    // Names the machine itself asks for.
+    NameId nameLength_ = 0, namePrototype_ = 0, nameMessage_ = 0, nameName_ = 0, nameErrorId_ = 0,
+           nameCallee_ = 0, nameConstructor_ = 0;
     // The value area. Zeroed memory reads as undefined values, and pages the
     // calls never reach are never touched.
     struct FreeArea {
@@ -194,11 +298,15 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     size_t hostDepth_ = 0;  // runs from the host in progress (natives calling back in)
     std::vector<std::unique_ptr<FileTables>> fileTables_;
-    struct PendingScript {
-        FileTables* tables;
-        uint32_t script;
-    };
-    std::unordered_map<std::string, PendingScript> pendingScripts_;  // global name -> the script defining it
+    std::vector<std::unique_ptr<Domain>> domains_;
+    // Inline caches of property instructions (see MachineFrame.h). An entry
+    // is valid for the epoch it was made in; a collection (which may free a
+    // Traits cell and reuse its address) and a file load (which adds to a
+    // global object's traits) begin a new epoch.
+    uint32_t cacheEpoch_ = 1;
+    // The binding the last get or set found among the object's own traits,
+    // when the object is one whose lookups an inline cache may repeat; else null.
+    const Binding* lastOwnBinding_ = nullptr;
 };
 
 }  // namespace swf::avm2

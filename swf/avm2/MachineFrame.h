@@ -1,9 +1,10 @@
 #pragma once
-// The machine's private records: a method ready to run and a call frame.
-// Only Machine.cpp and Interpreter.cpp see them.
+// The machine's private records: a method ready to run, a file's tables, an
+// application domain and a call frame. Only the machine's own files see them.
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "swf/avm2/Machine.h"
 
@@ -17,17 +18,71 @@ struct Machine::Method {
     const MethodBody* body = nullptr;          // null for a method without a body
     std::shared_ptr<const VerifiedCode> code;  // null when it failed verification
     std::string verifyError;
+    // Declared parameter types: built-in ones are converted at entry without
+    // a lookup; Class-typed ones are resolved through the file's type cache.
+    struct Parameter {
+        SlotType type = SlotType::Any;
+        uint32_t typeName = 0;
+    };
+    std::vector<Parameter> parameters;
+    bool anyTypedParameter = false;
+    // Per instruction: the traits a property instruction last met and the
+    // binding it found there, so the next run on an object with the same
+    // traits goes straight to the slot or method. Made on first use.
+    struct PropertyCache {
+        const Traits* traits = nullptr;
+        uint32_t epoch = 0;
+        Binding binding;
+    };
+    mutable std::vector<PropertyCache> caches;
+    PropertyCache& cacheAt(uint32_t pc) const {
+        if (caches.empty()) caches.resize(code->instructions.size());
+        return caches[pc];
+    }
+};
+
+// A resolved multiname of a file: ids for its name and namespaces.
+struct ResolvedName {
+    NameId name = kAnyName;
+    NsId ns = kAnyNamespace;  // QName forms
+    uint32_t nsSet = 0;       // Multiname forms: index into FileTables::nsSets
+    bool usesSet = false;
+    bool runtimeName = false;
+    bool runtimeNs = false;
 };
 
 // What the machine keeps per ABC file: its methods, made ready to run when
-// first called, and its string constants as heap strings, made once when
-// first pushed (the collector keeps them).
+// first called, its string constants as heap strings, made once when first
+// pushed (the collector keeps them), and its names resolved to ids at load.
 struct Machine::FileTables {
     std::shared_ptr<const AbcFile> file;
+    Domain* domain = nullptr;
     std::vector<std::unique_ptr<Method>> methods;  // by method index
     std::vector<StringCell*> strings;              // by string pool index
     std::vector<bool> scriptsRun;                  // by script index
-    bool loaded = false;                           // its scripts' traits are on the global object
+    std::vector<ScriptObject*> scriptGlobals;      // by script index: each script's global object, made at load
+    std::vector<NsId> namespaces;                  // by namespace pool index
+    std::vector<std::vector<NsId>> nsSets;         // by namespace set pool index
+    std::vector<ResolvedName> multinames;          // by multiname pool index
+    std::vector<ClassObject*> typeCache;           // by multiname: the class a type name found
+    bool loaded = false;                           // its scripts' traits are on the domain's global object
+};
+
+// Each script has a global object of its own, holding its traits (slots
+// numbered from 1 for getglobalslot); its prototype is the domain's global
+// object, where the built-ins (root domain) or the parent's (child domain) are.
+struct Machine::Domain {
+    Domain* parent = nullptr;
+    ScriptObject* global = nullptr;
+    struct Definition {
+        FileTables* tables;
+        uint32_t script;
+        ScriptObject* global;  // the script's global object, which holds the definition
+    };
+    // (namespace, name) -> the script defining it; the first definition wins.
+    std::unordered_map<uint64_t, Definition> definitions;
+    size_t scriptsNotRun = 0;  // while none is left, lookups skip the check
+    static uint64_t key(NsId ns, NameId name) { return uint64_t(ns) << 32 | name; }
 };
 
 // One call. Its locals, scope stack and operand stack are consecutive runs of
@@ -42,7 +97,8 @@ struct Machine::Frame {
     uint32_t sp = 0;          // values on the operand stack
     uint32_t scopeDepth = 0;  // values on the scope stack
     bool discardResult = false;
-    Value constructed;  // `new`: the object made, returned unless the code returns an object
+    // `new` and newclass: the object made (or the class), returned unless the code returns an object.
+    Value constructed;
 };
 
 }  // namespace swf::avm2

@@ -2,64 +2,58 @@
 
 namespace swf::avm2 {
 
-uint32_t ScriptObject::defineSlot(const std::string& name, uint32_t id, const Value& value) {
-    if (id == 0) id = static_cast<uint32_t>(slots_.size()) + 1;
-    if (id > slots_.size()) slots_.resize(id);
-    slots_[id - 1] = Slot{name, value};
-    return id;
+ScriptObject::ScriptObject(ObjectKind kind, Traits* traits, ScriptObject* proto)
+    : kind_(kind), traits_(traits), proto_(proto) {
+    growSlots();
 }
 
-const Value* ScriptObject::find(const std::string& name) const {
-    for (const Slot& s : slots_)
-        if (!s.name.empty() && s.name == name) return &s.value;
+void ScriptObject::growSlots() {
+    const size_t from = slots.size();
+    if (!traits_ || traits_->slots.size() <= from) return;
+    slots.resize(traits_->slots.size());
+    for (size_t i = from; i < slots.size(); ++i) slots[i] = traits_->slots[i].initial;
+}
+
+const Value* ScriptObject::findDynamic(NameId name) const {
     auto it = properties_.find(name);
     return it == properties_.end() ? nullptr : &it->second.value;
 }
 
-bool ScriptObject::set(const std::string& name, const Value& value) {
-    for (Slot& s : slots_)
-        if (!s.name.empty() && s.name == name) {
-            s.value = value;
-            return false;
-        }
+Value* ScriptObject::findDynamic(NameId name) {
+    auto it = properties_.find(name);
+    return it == properties_.end() ? nullptr : &it->second.value;
+}
+
+bool ScriptObject::setDynamic(NameId name, const Value& value) {
     auto [it, added] = properties_.try_emplace(name, Entry{value, order_.size()});
-    if (added) {
-        order_.push_back(name);
-        removed_.push_back(false);
-    } else {
-        it->second.value = value;
-    }
+    if (added) order_.push_back(name);
+    else it->second.value = value;
     return added;
 }
 
-bool ScriptObject::remove(const std::string& name) {
+bool ScriptObject::removeDynamic(NameId name) {
     auto it = properties_.find(name);
     if (it == properties_.end()) return false;
-    removed_[it->second.slot] = true;
-    order_[it->second.slot].clear();
+    order_[it->second.position] = kAnyName;
     properties_.erase(it);
     return true;
 }
 
-const std::string* ScriptObject::nameAt(size_t slot) const {
-    return slot < order_.size() && !removed_[slot] ? &order_[slot] : nullptr;
-}
-
-Value ScriptObject::valueAt(size_t slot) const {
-    const std::string* name = nameAt(slot);
-    if (!name) return Value();
-    return properties_.at(*name).value;
+Value ScriptObject::dynamicValueAt(size_t position) const {
+    const NameId name = dynamicNameAt(position);
+    if (name == kAnyName) return Value();
+    return properties_.at(name).value;
 }
 
 void ScriptObject::trace(Tracer& t) const {
-    for (const Slot& s : slots_) t.mark(s.value);
+    t.mark(static_cast<const Cell*>(traits_));
+    t.mark(static_cast<const Cell*>(proto_));
+    for (const Value& v : slots) t.mark(v);
     for (const auto& [name, entry] : properties_) t.mark(entry.value);
 }
 
 size_t ScriptObject::extraBytes() const {
-    size_t bytes = 0;
-    for (const std::string& name : order_) bytes += name.capacity() + sizeof(Entry) + 32;
-    return bytes;
+    return slots.capacity() * sizeof(Value) + order_.capacity() * sizeof(NameId) + properties_.size() * (sizeof(Entry) + 32);
 }
 
 void ArrayObject::trace(Tracer& t) const {
@@ -71,6 +65,27 @@ void FunctionObject::trace(Tracer& t) const {
     ScriptObject::trace(t);
     for (const Value& v : scope) t.mark(v);
     t.mark(boundThis);
+    t.mark(static_cast<const Cell*>(ownerClass));
+    t.mark(static_cast<const Cell*>(prototypeObject));
+}
+
+void NativeFunction::trace(Tracer& t) const {
+    ScriptObject::trace(t);
+    t.mark(boundThis);
+}
+
+void ClassObject::trace(Tracer& t) const {
+    ScriptObject::trace(t);
+    t.mark(static_cast<const Cell*>(base));
+    t.mark(static_cast<const Cell*>(instanceTraits));
+    t.mark(static_cast<const Cell*>(prototype));
+    for (const ClassObject* c : interfaces) t.mark(static_cast<const Cell*>(c));
+    t.mark(static_cast<const Cell*>(initializer));
+    for (const auto& [param, cls] : applied) {
+        t.mark(param);
+        t.mark(static_cast<const Cell*>(cls));
+    }
+    t.mark(typeParameter);
 }
 
 }  // namespace swf::avm2

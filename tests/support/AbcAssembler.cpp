@@ -152,6 +152,10 @@ uint32_t AbcAssembler::string(const std::string& s) { return intern(stringIndex_
 uint32_t AbcAssembler::ns(uint8_t kind, const std::string& uri) {
     return intern(namespaceIndex_, namespaces_, {kind, string(uri)});
 }
+uint32_t AbcAssembler::distinctNs(uint8_t kind, const std::string& uri) {
+    // A third key field no interned entry has keeps this one apart.
+    return intern(namespaceIndex_, namespaces_, {kind, string(uri), uint32_t(namespaces_.size() + 1)});
+}
 uint32_t AbcAssembler::nsSet(const std::vector<uint32_t>& namespaces) { return intern(nsSetIndex_, nsSets_, namespaces); }
 uint32_t AbcAssembler::qname(uint32_t ns, const std::string& name, bool attribute) {
     return intern(multinameIndex_, multinames_, {attribute ? 0x0Du : 0x07u, ns, string(name)});

@@ -156,6 +156,9 @@ public:
     uint32_t string(const std::string& s);
     uint32_t ns(uint8_t kind, const std::string& uri);
     uint32_t packageNs(const std::string& uri = "") { return ns(0x16, uri); }
+    // A namespace entry of its own, even when an equal one exists (two
+    // private namespaces of the same name, as two classes of one file have).
+    uint32_t distinctNs(uint8_t kind, const std::string& uri);
     uint32_t nsSet(const std::vector<uint32_t>& namespaces);
     uint32_t qname(uint32_t ns, const std::string& name, bool attribute = false);
     uint32_t publicName(const std::string& name) { return qname(packageNs(), name); }

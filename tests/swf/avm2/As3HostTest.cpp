@@ -13,7 +13,7 @@ using swftest::AbcAssembler;
 using swftest::AbcCode;
 
 void defineNative(Machine& m, const std::string& name, NativeCode code) {
-    m.global()->set(name, Value::fromObject(m.newNative(name, std::move(code))));
+    m.setGlobal(name, Value::fromObject(m.newNative(name, std::move(code))));
 }
 
 }  // namespace
@@ -27,9 +27,9 @@ TEST(As3Host, TheHostCallsAScriptFunctionAfterTheScriptRan) {
     ASSERT_TRUE(run.runCode(a, [&](AbcCode& c) {
         c.op(op::GetGlobalScope).op(op::NewFunction).u30(twice).setProperty("twice").returnVoid();
     }).ok);
-    const Value* function = run.machine.global()->find("twice");
-    ASSERT_TRUE(function);
-    const RunResult r = run.machine.call(*function, Value::null(), {run.machine.newString("ab")});
+    const Value function = run.machine.getGlobal("twice");
+    ASSERT_TRUE(function.isObject());
+    const RunResult r = run.machine.call(function, Value::null(), {run.machine.newString("ab")});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(run.machine.toString(r.value), "abab");
     const RunResult bad = run.machine.call(Value::fromInt(3), Value::null(), {});

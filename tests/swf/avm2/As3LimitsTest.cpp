@@ -89,6 +89,9 @@ TEST(As3Limits, AllocationPastTheHeapLimitStopsTheScript) {
 TEST(As3Limits, GarbageIsCollectedAndLiveValuesSurvive) {
     AbcAssembler a;
     as3test::As3Run run;
+    // What a fresh machine keeps: its global object and the built-in classes.
+    run.machine.collectGarbage();
+    const size_t builtins = run.machine.heap().cellCount();
     run.machine.setGcStress(true);  // every safe point collects
     const uint32_t byName = a.multinameL(a.nsSet({a.packageNs()}));
     // Of 2000 strings made in a loop every tenth is kept in an array; the rest is garbage.
@@ -109,10 +112,10 @@ TEST(As3Limits, GarbageIsCollectedAndLiveValuesSurvive) {
     ASSERT_EQ(kept->elements.size(), 200u);
     for (size_t i = 0; i < kept->elements.size(); ++i)
         ASSERT_EQ(run.machine.toString(kept->elements[i]), "s" + std::to_string(i * 10)) << i;
-    // A collection between runs leaves the array, its strings, the global
-    // object with its trace function and the file's string constant "s".
+    // A collection between runs leaves the array, its strings, the built-ins,
+    // the script's global object with its traits and the file's string constant "s".
     run.machine.collectGarbage();
-    EXPECT_EQ(run.machine.heap().cellCount(), 200u + 1 + 2 + 1);
+    EXPECT_EQ(run.machine.heap().cellCount(), builtins + 200u + 1 + 2 + 1);
 }
 
 TEST(As3Limits, AMethodThatFailsVerificationThrowsWhenFirstCalled) {
