@@ -175,7 +175,8 @@ private:
     void completePlan(const std::vector<QRect>& areas);
     void completeShape(PlannedItem& p);
     void completeText(PlannedItem& p);
-    bool useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp, const std::function<QRect()>& deviceBox);
+    bool useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp, bool newContent,
+                   const std::function<QRect()>& deviceBox);
     void completeVideo(PlannedItem& p);
     // Shape images to make are collected while the plan is completed, made on
     // both threads, then attached to their items.
@@ -507,11 +508,12 @@ void CompoundBackend::completeVideo(PlannedItem& p) {
     p.videoPaint = std::move(source);
 }
 
-// Items drawn the same way on two frames are kept as images and copied:
-// sets the item's image, or queues a job that makes it (or waits for it).
-// False when the item is drawn directly. `deviceBox` is the box the item
-// would touch, in device pixels, unclipped.
-bool CompoundBackend::useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp,
+// Items are kept as images and copied: sets the item's image, or queues a
+// job that makes it (or waits for it). False when the item is drawn
+// directly. `newContent` (content never drawn before, such as changed text)
+// gets an image only when seen again. `deviceBox` is the box the item would
+// touch, in device pixels, unclipped.
+bool CompoundBackend::useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp, bool newContent,
                                 const std::function<QRect()>& deviceBox) {
     std::list<ShapeSprite>& sprites = set.sprites;
     const bool spriteable = p.xf.type() <= QTransform::TxShear && std::abs(p.xf.dx()) < 1e6 &&
@@ -543,7 +545,7 @@ bool CompoundBackend::useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp,
         // it landed, so its image is made at once and copied from then on.
         if (set.lastMiss != frame_) set.missRun = set.lastMiss + 1 == frame_ ? set.missRun + 1 : 0;
         set.lastMiss = frame_;
-        if (set.missRun > 0) return false;
+        if (set.missRun > 0 || newContent) return false;
     }
     sprite->lastUsed = frame_;
     const size_t index = size_t(&p - plan_.items.data());
@@ -558,7 +560,7 @@ bool CompoundBackend::useSprite(PlannedItem& p, SpriteSet& set, uint64_t stamp,
         jobs_.push_back({index, sprite, false, whole, {}, 0});
         return true;
     }
-    if (sprite->firstSeen == frame_ && set.missRun > 0) return false;
+    if (sprite->firstSeen == frame_ && (set.missRun > 0 || newContent)) return false;
     const QRect box = deviceBox();
     const int64_t bytes = int64_t(box.width()) * box.height() * 4 + int64_t(box.height()) * int64_t(sizeof(SpriteRow));
     if (box.isEmpty() || int64_t(box.width()) * box.height() > kMaxSpritePixels) return false;
@@ -576,7 +578,7 @@ void CompoundBackend::completeShape(PlannedItem& p) {
     ShapeEntry& e = shapes_[p.item->shape.get()];
     const uint64_t stamp = itemStamps_[size_t(&p - plan_.items.data())];
     p.paints = paintsFor(e, p.item->colorTransform, stamp);
-    useSprite(p, e.sprites, stamp, [&] {
+    useSprite(p, e.sprites, stamp, false, [&] {
         const double pad = std::max(p.shape->linePad * std::sqrt(std::abs(p.xf.determinant())),
                                     p.shape->fixedLinePad * std::sqrt(std::abs(plan_.stageToDevice.determinant())));
         return p.xf.mapRect(p.shape->bounds).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2).toAlignedRect();
@@ -589,9 +591,12 @@ void CompoundBackend::completeText(PlannedItem& p) {
     const std::shared_ptr<const TextPicture>& picture = p.item->textPicture;
     if (!picture || picture->bounds.isEmpty()) return;
     TextEntry& e = texts_[picture.get()];
+    // A picture not shown before is new text (a field that changes often
+    // makes a new one every frame): its image waits for a second sighting.
+    const bool newText = !e.keep;
     e.keep = picture;
     e.lastUsed = frame_;
-    useSprite(p, e.sprites, 0, [&] {
+    useSprite(p, e.sprites, 0, newText, [&] {
         return (picture->toItem * p.xf).mapRect(picture->bounds).adjusted(-2, -2, 2, 2).toAlignedRect();
     });
 }
