@@ -14,7 +14,7 @@
 #include <cmath>
 #include <random>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tests/support/SwfBuilder.h"
 
 namespace {
