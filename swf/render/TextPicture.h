@@ -4,6 +4,8 @@
 // field's text, format, size or view changes (not on every frame) and filled
 // by the scan converter like a shape. Everything is in the picture's own
 // twips; `toItem` maps them to the item's space.
+// The text layout (swf/text) makes these and the renderer fills them; the type
+// lives with the renderer so that text depends on render and never the reverse.
 
 #include <QPainterPath>
 #include <QRectF>
@@ -46,7 +48,8 @@ struct TextPicture {
     std::vector<Fill> fills;       // in drawing order
     std::optional<QRectF> clip;    // picture twips clipped fills are cut to (a field's box)
     QRectF bounds;                 // picture twips of everything drawn
-    // Edit text: the text shown, with its formats.
+    // Edit text: the text shown, with its formats (for readers of the draw
+    // list; the renderer never looks at it).
     std::shared_ptr<const StyledText> source;
     // Different for every picture made: an item showing the same stamp as on
     // the last frame draws the same pixels.

@@ -1,4 +1,4 @@
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 
 #include <atomic>
 
