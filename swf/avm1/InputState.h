@@ -2,16 +2,17 @@
 // Keys and mouse as the input stage last reported them; Key and Mouse read it.
 // The input stage reports through the functions in builtins/InputEvents.h.
 
-#include <bitset>
 #include <cstdint>
+
+#include "swf/core/KeySet.h"
 
 namespace swf::avm1 {
 
 struct Object;
 
 struct InputState {
-    std::bitset<256> keysDown;  // by key code
-    std::bitset<256> toggled;   // flips on each press (caps lock, num lock...)
+    KeySet keysDown;
+    KeySet toggled;             // flips on each press (caps lock, num lock...)
     uint8_t lastCode = 0;       // Key.getCode: the last key pressed
     uint16_t lastAscii = 0;     // Key.getAscii: its character
     bool mouseHidden = false;

@@ -15,12 +15,12 @@ int codeArg(Vm& vm, std::span<const Value> args) {
 
 Value isDown(Vm& vm, Value, std::span<const Value> args) {
     int c = codeArg(vm, args);
-    return Value::boolean(c >= 0 && vm.input.keysDown[static_cast<size_t>(c)]);
+    return Value::boolean(vm.input.keysDown.contains(c));
 }
 
 Value isToggled(Vm& vm, Value, std::span<const Value> args) {
     int c = codeArg(vm, args);
-    return Value::boolean(c >= 0 && vm.input.toggled[static_cast<size_t>(c)]);
+    return Value::boolean(vm.input.toggled.contains(c));
 }
 
 Value getCode(Vm& vm, Value, std::span<const Value>) { return Value::number(vm.input.lastCode); }
@@ -29,15 +29,15 @@ Value getAscii(Vm& vm, Value, std::span<const Value>) { return Value::number(vm.
 }  // namespace
 
 void keyPressed(Vm& vm, uint8_t code, uint16_t ascii) {
-    vm.input.keysDown.set(code);
-    vm.input.toggled.flip(code);
+    vm.input.keysDown.insert(code);
+    vm.input.toggled.toggle(code);
     vm.input.lastCode = code;
     vm.input.lastAscii = ascii;
     if (vm.input.key) runGuarded(vm, [&] { broadcast(vm, Value::object(vm.input.key), "onKeyDown"); });
 }
 
 void keyReleased(Vm& vm, uint8_t code) {
-    vm.input.keysDown.reset(code);
+    vm.input.keysDown.erase(code);
     vm.input.lastCode = code;
     if (vm.input.key) runGuarded(vm, [&] { broadcast(vm, Value::object(vm.input.key), "onKeyUp"); });
 }
