@@ -14,15 +14,9 @@
 #include <utility>
 
 #include "swf/avm1/DisplayHost.h"
+#include "swf/core/SoundTransform.h"
 
 namespace swf::avm1 {
-
-// Percentages as scripts see them: ll is the left input in the left output, lr
-// the right input in the left output...
-struct SoundTransform {
-    double volume = 100;
-    double ll = 100, lr = 0, rr = 100, rl = 0;
-};
 
 class SoundHost {
 public:

@@ -8,17 +8,6 @@ namespace swf {
 
 namespace {
 
-// A script's percentages as the mixer's fractions.
-SoundTransform toMixer(const avm1::SoundTransform& t) {
-    SoundTransform m;
-    m.volume = float(std::clamp(t.volume, 0.0, 1000.0) / 100.0);
-    m.leftToLeft = float(std::clamp(t.ll, -1000.0, 1000.0) / 100.0);
-    m.rightToLeft = float(std::clamp(t.lr, -1000.0, 1000.0) / 100.0);
-    m.rightToRight = float(std::clamp(t.rr, -1000.0, 1000.0) / 100.0);
-    m.leftToRight = float(std::clamp(t.rl, -1000.0, 1000.0) / 100.0);
-    return m;
-}
-
 // The whole movie's mix (a Sound made without a target) applies to every channel.
 constexpr std::pair<uint32_t, uint32_t> kWholeMovie{0, 0};
 
@@ -54,10 +43,10 @@ ScriptSoundStage::Channel& ScriptSoundStage::channel(uint32_t id) {
 }
 
 SoundTransform ScriptSoundStage::mixOf(TargetKey target) const {
-    avm1::SoundTransform t;
+    SoundTransform t;
     if (auto it = mix_.find(target); it != mix_.end()) t = it->second;
     // The mixer's master transform carries the whole movie's mix.
-    return target == kWholeMovie ? SoundTransform{} : toMixer(t);
+    return target == kWholeMovie ? SoundTransform{} : t;
 }
 
 std::optional<double> ScriptSoundStage::exportedSound(std::string_view exportName, const Movie* movie) {
@@ -114,16 +103,16 @@ double ScriptSoundStage::positionMs(uint32_t id) {
     return it == channels_.end() ? 0 : it->second.sound->positionMs();
 }
 
-avm1::SoundTransform ScriptSoundStage::transform(avm1::ClipHandle target) {
+SoundTransform ScriptSoundStage::transform(avm1::ClipHandle target) {
     auto it = mix_.find(key(target));
-    return it == mix_.end() ? avm1::SoundTransform{} : it->second;
+    return it == mix_.end() ? SoundTransform{} : it->second;
 }
 
-void ScriptSoundStage::setTransform(avm1::ClipHandle target, const avm1::SoundTransform& t) {
+void ScriptSoundStage::setTransform(avm1::ClipHandle target, const SoundTransform& t) {
     const TargetKey k = key(target);
     if (mix_.size() >= 4096 && !mix_.count(k)) return;
     mix_[k] = t;
-    if (k == kWholeMovie) sound_.mixer().setMasterTransform(toMixer(t));
+    if (k == kWholeMovie) sound_.mixer().setMasterTransform(t);
     for (auto& [id, c] : channels_)
         if (k == kWholeMovie || c.target == k) c.sound->setTransform(mixOf(c.target));
 }

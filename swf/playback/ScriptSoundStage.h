@@ -34,8 +34,8 @@ public:
                int loops, const Movie* movie) override;
     void stop(avm1::ClipHandle target, std::string_view exportName, const Movie* movie) override;
     double positionMs(uint32_t channel) override;
-    avm1::SoundTransform transform(avm1::ClipHandle target) override;
-    void setTransform(avm1::ClipHandle target, const avm1::SoundTransform& t) override;
+    SoundTransform transform(avm1::ClipHandle target) override;
+    void setTransform(avm1::ClipHandle target, const SoundTransform& t) override;
 
     bool anyPlaying() const;
     // Channels whose sound finished since the last call, in the order they finished.
@@ -58,7 +58,7 @@ private:
     MovieSound& sound_;
     std::string folder_;
     std::unordered_map<uint32_t, Channel> channels_;
-    std::map<TargetKey, avm1::SoundTransform> mix_;
+    std::map<TargetKey, SoundTransform> mix_;
     std::shared_ptr<std::vector<uint32_t>> completed_ = std::make_shared<std::vector<uint32_t>>();
     uint64_t uses_ = 0;
 };
