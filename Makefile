@@ -3,7 +3,7 @@
 #   make test               build once under AddressSanitizer+UBSan (clang), run every test,
 #                           then every fuzzer for a short while; prints the time of each stage
 #   make fuzz-long [FUZZ_SECONDS=600]  every fuzzer for longer, before large changes
-#   make fuzz-long FUZZ_TARGETS="fuzz_script fuzz_render"  only those fuzzers (fuzz too)
+#   make fuzz-long FUZZ_TARGETS="fuzz_avm1 fuzz_render"  only those fuzzers (fuzz too)
 #   make bench              build and run the benchmarks (optimised build)
 #   make package            build the Debian package (build-package/quorvi_*.deb) and check it
 BUILD ?= build

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "swf/render/effects/Effects.h"
 #include "tests/support/SwfBuilder.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "swf/format/MovieLoader.h"
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tests/support/SwfBuilder.h"
 
 using namespace swftest;

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <random>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tests/support/SwfBuilder.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "swf/script/ScriptEngine.h"
+#include "swf/avm1/ScriptEngine.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/FakeDisplayHost.h"
 
 using namespace swftest;
-using namespace swf::script;
+using namespace swf::avm1;
 
 namespace {
 

@@ -84,7 +84,7 @@ void BM_MixEightEventSounds(benchmark::State& state) {
     for (int i = 0; i < 8; ++i) {
         swf::Mixer::EventParams p;
         p.loops = 65535;
-        p.transform = swf::SoundTransform::fromPan(float(i) / 8 - 0.5f, 0.5f);
+        p.transform = swf::SoundTransform::fromPan(i * 12.5 - 50, 50);
         if (i % 2) p.envelope = {{0, 0, 32768}, {44100, 32768, 0}, {441000, 16000, 16000}};
         mixer.play(pcm, p);
     }

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/SwfBuilder.h"
 
@@ -116,7 +116,7 @@ const Bytes& textMovie() {
         // Two frames, each counting `n` up (from 0: undefined | 0): the movie
         // loops, so every frame shows a new number.
         ActionAssembler count(8);
-        count.push("n", "n").getVariable().push(0).op(swf::script::Op::BitOr).push(1).op(swf::script::Op::Add2).setVariable();
+        count.push("n", "n").getVariable().push(0).op(swf::avm1::Op::BitOr).push(1).op(swf::avm1::Op::Add2).setVariable();
         m.add(doAction(count.bytes()));
         m.add(showFrame());
         m.add(doAction(count.bytes()));

@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tools/render/VideoExport.h"
 
 namespace {

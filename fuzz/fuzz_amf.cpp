@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "swf/script/ScriptEngine.h"
-#include "swf/script/builtins/AmfConversion.h"
+#include "swf/avm1/ScriptEngine.h"
+#include "swf/avm1/builtins/AmfConversion.h"
 #include "swf/storage/Amf0Reader.h"
 #include "swf/storage/SolFile.h"
 #include "tests/support/FakeDisplayHost.h"
 
-using namespace swf::script;
+using namespace swf::avm1;
 using namespace swf::storage;
 
 namespace {

@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a movie, plays a few frames and draws them small:
 // exercises the loader, the display list, bitmap decoding, the scripts and the
-// renderer. Scripts get short limits, as in fuzz_script: with the player's
+// renderer. Scripts get short limits, as in fuzz_avm1: with the player's
 // own (15 s a frame) every looping script would read as a fuzzer timeout and
 // hide the real ones.
 #include <QImage>
@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "swf/player/MoviePlayer.h"
-#include "swf/script/Vm.h"
+#include "swf/playback/MoviePlayer.h"
+#include "swf/avm1/Vm.h"
 #include "tests/support/ScriptFuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "swf/script/Conversions.h"
-#include "swf/script/ScriptEngine.h"
+#include "swf/avm1/Conversions.h"
+#include "swf/avm1/ScriptEngine.h"
 #include "tests/support/FakeDisplayHost.h"
 
-using namespace swf::script;
+using namespace swf::avm1;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 16)) return 0;

@@ -15,7 +15,7 @@
 #include "player/KeyMapping.h"
 #include "player/LoadErrorText.h"
 #include "player/Twips.h"
-#include "swf/player/KeyboardFocus.h"
+#include "swf/playback/KeyboardFocus.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/StageMapping.h"
 

@@ -12,7 +12,7 @@
 #include "player/AudioOutput.h"
 #include "player/PlayerComponent.h"
 #include "player/SystemClipboard.h"
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 
 namespace player {
 

@@ -10,7 +10,7 @@
 // target with its inputs in that target's own layout (see each fuzz/fuzz_*.cpp):
 //   fuzz_loader       the movies, and compressed ones once more uncompressed
 //   fuzz_render       the movies, uncompressed
-//   fuzz_script       every action block (frame, init, clip event, button, and
+//   fuzz_avm1       every action block (frame, init, clip event, button, and
 //                     those of the script tests) after its version byte
 //   fuzz_media        the tag streams of movies with sound or video (mode 0),
 //                     each event sound and each video's key frame (mode 1)
@@ -51,7 +51,7 @@
 #include "swf/format/Records.h"
 #include "swf/format/TagReader.h"
 #include "swf/media/BitmapCache.h"
-#include "swf/script/ClipEvents.h"
+#include "swf/avm1/ClipEvents.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ struct Corpora {
     // made for it), a movie for the loader or the player ~1 ms.
     Corpus loader{"fuzz_loader", 400, kMaxMovieBytes};
     Corpus render{"fuzz_render", 200, 32 * 1024};
-    Corpus script{"fuzz_script", 200, 16 * 1024};
+    Corpus script{"fuzz_avm1", 200, 16 * 1024};
     Corpus media{"fuzz_media", 150, kMaxMovieBytes};
     Corpus bitmap{"fuzz_bitmap", 200, kMaxMovieBytes};
     Corpus effects{"fuzz_effects", 150, 8 * 1024};
@@ -272,7 +272,7 @@ void actionFeatures(std::span<const uint8_t> code, Features& features) {
         if (s.size() < 32) features.push_back(feature(ActionString, uint32_t(hashOf({reinterpret_cast<const uint8_t*>(s.data()), s.size()}))));
 }
 
-// fuzz_script: the first byte picks version 4 + byte % 7.
+// fuzz_avm1: the first byte picks version 4 + byte % 7.
 void addActions(Corpora& c, int version, std::span<const uint8_t> code) {
     if (code.empty()) return;
     const int v = std::clamp(version, 4, 10);
@@ -301,7 +301,7 @@ void collectTimelineActions(Corpora& c, int version, const swf::Timeline& timeli
         for (const swf::FrameCommand& command : frame.commands) {
             const auto* place = std::get_if<swf::PlaceCommand>(&command);
             if (!place || place->clipActions.empty()) continue;
-            for (const auto& handler : swf::script::parseClipActions(place->clipActions, version).handlers)
+            for (const auto& handler : swf::avm1::parseClipActions(place->clipActions, version).handlers)
                 addActions(c, version, handler.actions);
         }
     }

@@ -43,7 +43,7 @@ void InputState::wheel(int delta) {
 }
 
 void InputState::keyDown(int code, char16_t ascii) {
-    if (code > 0 && code <= key::MaxCode) down_.set(static_cast<size_t>(code));
+    if (code > 0) down_.insert(code);
     lastCode_ = code;
     lastAscii_ = ascii;
     InputEvent e{InputEvent::Kind::KeyDown, mouse_};
@@ -53,7 +53,7 @@ void InputState::keyDown(int code, char16_t ascii) {
 }
 
 void InputState::keyUp(int code) {
-    if (code > 0 && code <= key::MaxCode) down_.reset(static_cast<size_t>(code));
+    if (code > 0) down_.erase(code);
     InputEvent e{InputEvent::Kind::KeyUp, mouse_};
     e.keyCode = code;
     push(e);
@@ -69,8 +69,8 @@ void InputState::text(const std::u16string& units) {
 }
 
 void InputState::releaseKeys() {
-    for (size_t code = 1; code < down_.size(); ++code)
-        if (down_[code]) keyUp(static_cast<int>(code));
+    for (int code = 1; code <= key::MaxCode; ++code)
+        if (down_.contains(code)) keyUp(code);
 }
 
 CursorShape InputState::cursor() const {

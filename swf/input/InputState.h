@@ -7,7 +7,6 @@
 // buttons; the queue is bounded and drops the oldest events when a host
 // stops draining it.
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -49,7 +48,7 @@ public:
     // The view lost the focus: every key counts as released.
     void releaseKeys();
 
-    bool isDown(int code) const { return code > 0 && code <= key::MaxCode && down_[static_cast<size_t>(code)]; }
+    bool isDown(int code) const { return code > 0 && down_.contains(code); }
     int lastKeyCode() const { return lastCode_; }
     char16_t lastAscii() const { return lastAscii_; }
     Point mouse() const { return mouse_; }
@@ -68,7 +67,7 @@ public:
 private:
     void push(InputEvent e);
 
-    std::bitset<key::MaxCode + 1> down_;
+    KeySet down_;  // codes 1..MaxCode
     int lastCode_ = 0;
     char16_t lastAscii_ = 0;
     Point mouse_;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "swf/core/KeySet.h"
+
 namespace swf::key {
 
 inline constexpr int Backspace = 8, Tab = 9, Enter = 13, Shift = 16, Control = 17, Alt = 18, Pause = 19,
@@ -18,7 +20,7 @@ inline constexpr int F1 = 112;       // F1..F12 are 112..123
 inline constexpr int NumLock = 144, ScrollLock = 145;
 inline constexpr int Semicolon = 186, Equals = 187, Comma = 188, Minus = 189, Period = 190, Slash = 191,
                      Backquote = 192, LeftBracket = 219, Backslash = 220, RightBracket = 221, Quote = 222;
-inline constexpr int MaxCode = 255;  // codes are below this; Key.isDown keeps one bit each
+inline constexpr int MaxCode = KeySet::kMaxCode;  // codes are at most this; Key.isDown keeps one bit each
 
 // The code a button's key-press condition uses for a key: the special keys
 // have codes 1..19, printable characters their ASCII value; 0 when the key

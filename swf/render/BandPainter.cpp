@@ -8,7 +8,7 @@
 #include "swf/render/LineStroke.h"
 #include "swf/render/PixelOps.h"
 #include "swf/render/effects/LayerLimits.h"
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 
 namespace swf {
 namespace {

@@ -22,7 +22,7 @@
 #include "swf/render/LayerEffects.h"
 #include "swf/render/Renderer.h"
 #include "swf/render/ShapeSprite.h"
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 #include "swf/render/effects/LayerLimits.h"
 
 namespace swf {

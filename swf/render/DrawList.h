@@ -17,7 +17,7 @@
 namespace swf {
 
 struct Movie;
-struct TextPicture;  // swf/text/TextPicture.h
+struct TextPicture;  // swf/render/TextPicture.h
 
 // How a layer joins what lies below it: opacity, blend mode, then filters.
 struct LayerParams {

@@ -6,6 +6,19 @@
 
 namespace swf {
 
+// A script's percentages as fractions; out-of-range values are clamped here,
+// once, so the mix loop multiplies by bounded gains. (Not a finite check: the
+// master transform adds that.)
+Mixer::Gains Mixer::gainsOf(const SoundTransform& t) {
+    Gains g;
+    g.volume = float(std::clamp(t.volume, 0.0, 1000.0) / 100.0);
+    g.leftToLeft = float(std::clamp(t.ll, -1000.0, 1000.0) / 100.0);
+    g.rightToLeft = float(std::clamp(t.lr, -1000.0, 1000.0) / 100.0);
+    g.rightToRight = float(std::clamp(t.rr, -1000.0, 1000.0) / 100.0);
+    g.leftToRight = float(std::clamp(t.rl, -1000.0, 1000.0) / 100.0);
+    return g;
+}
+
 struct Mixer::Voice {
     VoiceId id = 0;
     uint16_t soundId = 0;
@@ -14,7 +27,7 @@ struct Mixer::Voice {
     bool stream = false;
     bool paused = false;
     bool done = false;
-    SoundTransform transform;
+    Gains gains;
     // Event voices.
     std::shared_ptr<const PcmBuffer> pcm;
     size_t in = 0, out = 0, pos = 0;
@@ -52,7 +65,7 @@ struct Mixer::Voice {
 
     // Adds up to `frames` frames of this voice to `acc`.
     void mixInto(int32_t* acc, size_t frames) {
-        const SoundTransform& t = transform;
+        const Gains& t = gains;
         const float ll = t.leftToLeft * t.volume, rl = t.rightToLeft * t.volume;
         const float lr = t.leftToRight * t.volume, rr = t.rightToRight * t.volume;
         if (stream) {
@@ -121,7 +134,7 @@ Mixer::VoiceId Mixer::play(std::shared_ptr<const PcmBuffer> pcm, EventParams par
     v->pos = v->in;
     v->loopsLeft = std::max<uint32_t>(params.loops, 1);
     v->envelope = std::move(params.envelope);
-    v->transform = params.transform;
+    v->gains = gainsOf(params.transform);
     v->done = v->in >= v->out;
     std::lock_guard lock(mutex_);
     v->id = nextId_++;
@@ -176,8 +189,9 @@ void Mixer::setPaused(VoiceId id, bool paused) {
 }
 
 void Mixer::setTransform(VoiceId id, const SoundTransform& t) {
+    const Gains g = gainsOf(t);
     std::lock_guard lock(mutex_);
-    if (Voice* v = find(id)) v->transform = t;
+    if (Voice* v = find(id)) v->gains = g;
 }
 
 void Mixer::stop(VoiceId id) {
@@ -254,7 +268,7 @@ void Mixer::mix(int16_t* out, size_t frames) {
             ++it;
         }
     }
-    if (master_ != SoundTransform{}) {
+    if (master_ != Gains{}) {
         const double v = master_.volume;
         const double ll = master_.leftToLeft * v, rl = master_.rightToLeft * v;
         const double lr = master_.leftToRight * v, rr = master_.rightToRight * v;
@@ -274,12 +288,13 @@ void Mixer::setMasterTransform(const SoundTransform& t) {
     auto finite = [](float f, float fallback, float lo, float hi) {
         return std::isfinite(f) ? std::clamp(f, lo, hi) : fallback;
     };
-    SoundTransform m;
-    m.volume = finite(t.volume, 1, 0, 10);
-    m.leftToLeft = finite(t.leftToLeft, 1, -10, 10);
-    m.rightToLeft = finite(t.rightToLeft, 0, -10, 10);
-    m.leftToRight = finite(t.leftToRight, 0, -10, 10);
-    m.rightToRight = finite(t.rightToRight, 1, -10, 10);
+    const Gains g = gainsOf(t);
+    Gains m;
+    m.volume = finite(g.volume, 1, 0, 10);
+    m.leftToLeft = finite(g.leftToLeft, 1, -10, 10);
+    m.rightToLeft = finite(g.rightToLeft, 0, -10, 10);
+    m.leftToRight = finite(g.leftToRight, 0, -10, 10);
+    m.rightToRight = finite(g.rightToRight, 1, -10, 10);
     std::lock_guard lock(mutex_);
     master_ = m;
 }

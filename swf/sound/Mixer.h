@@ -15,7 +15,7 @@
 
 #include "swf/core/Sound.h"
 #include "swf/sound/MixFormat.h"
-#include "swf/sound/SoundTransform.h"
+#include "swf/core/SoundTransform.h"
 
 namespace swf {
 
@@ -77,12 +77,20 @@ public:
     uint64_t framesMixed() const;
 
 private:
+    // A transform as the mix loop applies it: fractions of full level in the
+    // loop's precision.
+    struct Gains {
+        float leftToLeft = 1, rightToLeft = 0, leftToRight = 0, rightToRight = 1;
+        float volume = 1;
+        bool operator==(const Gains&) const = default;
+    };
+    static Gains gainsOf(const SoundTransform& t);
     struct Voice;
     Voice* find(VoiceId id) const;
     void dropOldestIfFull();
 
     mutable std::mutex mutex_;
-    SoundTransform master_;
+    Gains master_;
     mutable std::condition_variable wake_;
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<VoiceId> finished_;

@@ -88,17 +88,17 @@ void ScriptSound::stop() {
 void ScriptSound::stopAllSounds() { owner_.stopAll(); }
 
 void ScriptSound::setVolume(int percent) {
-    transform_.volume = float(std::clamp(percent, 0, 1000)) / 100.0f;
+    transform_.volume = std::clamp(percent, 0, 1000);
     setTransform(transform_);
 }
 
-int ScriptSound::volume() const { return int(std::lround(transform_.volume * 100)); }
+int ScriptSound::volume() const { return int(std::lround(transform_.volume)); }
 
 void ScriptSound::setPan(int pan) {
-    setTransform(SoundTransform::fromPan(float(std::clamp(pan, -100, 100)) / 100.0f, transform_.volume));
+    setTransform(SoundTransform::fromPan(std::clamp(pan, -100, 100), transform_.volume));
 }
 
-int ScriptSound::pan() const { return int(std::lround(transform_.pan() * 100)); }
+int ScriptSound::pan() const { return int(std::lround(transform_.pan())); }
 
 void ScriptSound::setTransform(const SoundTransform& t) {
     transform_ = t;

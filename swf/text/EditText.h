@@ -14,7 +14,7 @@
 #include "swf/text/DeviceGlyphs.h"
 #include "swf/text/GlyphPaths.h"
 #include "swf/text/StyledText.h"
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 
 namespace swf {
 

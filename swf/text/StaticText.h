@@ -7,7 +7,7 @@
 #include "swf/core/Movie.h"
 #include "swf/core/Text.h"
 #include "swf/text/GlyphPaths.h"
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 
 namespace swf {
 

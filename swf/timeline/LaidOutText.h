@@ -12,7 +12,7 @@
 #include "swf/core/Text.h"
 #include "swf/text/EditTextView.h"
 #include "swf/text/StyledText.h"
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 
 namespace swf {
 

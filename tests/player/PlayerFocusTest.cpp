@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "player/PlayerWidget.h"
-#include "swf/player/KeyboardFocus.h"
+#include "swf/playback/KeyboardFocus.h"
 #include "tests/support/ActionBytes.h"
 #include "tests/support/SwfBuilder.h"
 

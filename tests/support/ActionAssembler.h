@@ -15,11 +15,11 @@
 #include <variant>
 #include <vector>
 
-#include "swf/script/Code.h"
+#include "swf/avm1/Code.h"
 
 namespace swftest {
 
-using ActionOp = swf::script::Op;
+using ActionOp = swf::avm1::Op;
 
 struct Reg { uint8_t n; };
 struct Pool { uint16_t n; };

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "swf/script/DisplayHost.h"
+#include "swf/avm1/DisplayHost.h"
 
 namespace swftest {
 
-using swf::script::ClipHandle;
-using swf::script::ClipKind;
-using swf::script::ClipProperty;
-using swf::script::HostValue;
+using swf::avm1::ClipHandle;
+using swf::avm1::ClipKind;
+using swf::avm1::ClipProperty;
+using swf::avm1::HostValue;
 
-class FakeDisplayHost : public swf::script::DisplayHost {
+class FakeDisplayHost : public swf::avm1::DisplayHost {
 public:
     struct Clip {
         uint32_t generation = 1;
@@ -184,11 +184,11 @@ public:
     }
 
     void clearDrawing(ClipHandle h) override { draw(h, "clear"); }
-    void lineStyle(ClipHandle h, std::optional<double> t, uint32_t rgb, double a, const swf::script::HostFields&) override {
+    void lineStyle(ClipHandle h, std::optional<double> t, uint32_t rgb, double a, const swf::avm1::HostFields&) override {
         draw(h, "lineStyle " + (t ? num(*t) : std::string("none")) + " " + std::to_string(rgb) + " " + num(a));
     }
     void beginFill(ClipHandle h, uint32_t rgb, double a) override { draw(h, "beginFill " + std::to_string(rgb) + " " + num(a)); }
-    void beginGradientFill(ClipHandle h, const swf::script::GradientFill& g) override {
+    void beginGradientFill(ClipHandle h, const swf::avm1::GradientFill& g) override {
         draw(h, std::string("beginGradientFill ") + (g.radial ? "radial " : "linear ") + std::to_string(g.colors.size()));
     }
     void endFill(ClipHandle h) override { draw(h, "endFill"); }
@@ -221,27 +221,27 @@ public:
         }
         return false;
     }
-    void setTextFormat(ClipHandle, int, int, const swf::script::HostFields& f) override { lastFormat = f; }
-    swf::script::HostFields getTextFormat(ClipHandle, int, int) override { return lastFormat; }
+    void setTextFormat(ClipHandle, int, int, const swf::avm1::HostFields& f) override { lastFormat = f; }
+    swf::avm1::HostFields getTextFormat(ClipHandle, int, int) override { return lastFormat; }
 
-    void startDrag(ClipHandle h, bool, std::optional<swf::script::HostRect>) override { dragging = h; }
+    void startDrag(ClipHandle h, bool, std::optional<swf::avm1::HostRect>) override { dragging = h; }
     void stopDrag() override { dragging = {}; }
     bool hitTestPoint(ClipHandle, double x, double y, bool) override { return x >= 0 && y >= 0 && x < 100 && y < 100; }
     bool hitTestClip(ClipHandle a, ClipHandle b) override { return alive(a) && alive(b); }
-    swf::script::HostRect bounds(ClipHandle, ClipHandle) override { return {0, 0, 100, 50}; }
-    swf::script::HostPoint localToGlobal(ClipHandle h, swf::script::HostPoint p) override {
+    swf::avm1::HostRect bounds(ClipHandle, ClipHandle) override { return {0, 0, 100, 50}; }
+    swf::avm1::HostPoint localToGlobal(ClipHandle h, swf::avm1::HostPoint p) override {
         auto x = getProperty(h, ClipProperty::X), y = getProperty(h, ClipProperty::Y);
         return {p.x + std::get<double>(x), p.y + std::get<double>(y)};
     }
-    swf::script::HostPoint globalToLocal(ClipHandle h, swf::script::HostPoint p) override {
+    swf::avm1::HostPoint globalToLocal(ClipHandle h, swf::avm1::HostPoint p) override {
         auto x = getProperty(h, ClipProperty::X), y = getProperty(h, ClipProperty::Y);
         return {p.x - std::get<double>(x), p.y - std::get<double>(y)};
     }
 
-    void getUrl(std::string_view url, std::string_view target, swf::script::UrlMethod) override {
+    void getUrl(std::string_view url, std::string_view target, swf::avm1::UrlMethod) override {
         urls.push_back(std::string(url) + (target.empty() ? "" : " -> " + std::string(target)));
     }
-    void loadMovie(ClipHandle, std::string_view url, swf::script::UrlMethod) override { urls.push_back("load " + std::string(url)); }
+    void loadMovie(ClipHandle, std::string_view url, swf::avm1::UrlMethod) override { urls.push_back("load " + std::string(url)); }
     void unloadMovie(ClipHandle) override { urls.push_back("unload"); }
     std::optional<std::string> readLocalFile(std::string_view url) override {
         auto it = files.find(std::string(url));
@@ -254,7 +254,7 @@ public:
     double timerMs() override { return now; }
     swf::storage::SharedObjectStore* sharedObjectStore() override { return sharedObjects; }
 
-    swf::script::HostFields lastFormat;
+    swf::avm1::HostFields lastFormat;
     ClipHandle dragging;
 
 private:

@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "swf/script/ScriptEngine.h"
+#include "swf/avm1/ScriptEngine.h"
 #include "tests/support/FakeDisplayHost.h"
 
 namespace swftest {
 
 // Limits short enough that a looping or hoarding input ends well inside a fuzzer's timeout.
-inline swf::script::Limits fuzzScriptLimits() {
-    swf::script::Limits limits;
+inline swf::avm1::Limits fuzzScriptLimits() {
+    swf::avm1::Limits limits;
     limits.maxScriptTime = std::chrono::milliseconds(50);
     limits.maxObjects = 20000;
     limits.maxStringLength = 1u << 16;
@@ -31,8 +31,8 @@ inline void runScriptFuzzInput(const uint8_t* data, size_t size, bool gcStress =
     FakeDisplayHost host;
     ClipHandle child = host.addClip(host.rootHandle(), "a");
     host.addClip(child, "b");
-    const swf::script::Limits limits = fuzzScriptLimits();
-    swf::script::ScriptEngine engine(version, host, limits);
+    const swf::avm1::Limits limits = fuzzScriptLimits();
+    swf::avm1::ScriptEngine engine(version, host, limits);
     if (gcStress) engine.vm().setGcStress(true);
     swf::ActionBlock block;
     block.bytes.assign(data + 1, data + size);

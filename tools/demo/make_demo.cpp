@@ -1,14 +1,15 @@
 // Writes the bundled demo movie: shapes, gradients, a bitmap, text and
-// sprites in motion, built with the project's own SWF writer.
+// sprites in motion, with the generator's own small SWF writer (MovieWriter).
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tests/support/SwfBuilder.h"
+#include "tools/demo/MovieWriter.h"
 
-using namespace swftest;
+using namespace demo;
 using swf::Rgba;
 
 namespace {
@@ -17,7 +18,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kFrames = 120;
 
 // A circle of radius r (twips) around (cx, cy) from eight quadratic curves.
-void circle(ShapeBuilder& s, int cx, int cy, int r) {
+void circle(ShapeWriter& s, int cx, int cy, int r) {
     const double k = r / std::cos(kPi / 8);
     s.moveTo(cx + r, cy);
     for (int i = 1; i <= 8; ++i) {
@@ -28,7 +29,7 @@ void circle(ShapeBuilder& s, int cx, int cy, int r) {
 }
 
 // A five-pointed star with rounded (curved) tips.
-void star(ShapeBuilder& s, int r) {
+void star(ShapeWriter& s, int r) {
     std::vector<std::pair<int, int>> pts;
     for (int i = 0; i < 10; ++i) {
         double a = -kPi / 2 + i * kPi / 5;
@@ -54,8 +55,8 @@ const std::vector<std::pair<char, std::vector<const char*>>> kLetters = {
 };
 
 // Glyph space is a 1024-unit EM square with the baseline at y = 0.
-ShapeBuilder letterGlyph(const std::vector<const char*>& rows) {
-    ShapeBuilder g;
+ShapeWriter letterGlyph(const std::vector<const char*>& rows) {
+    ShapeWriter g;
     const int cell = 120, top = -7 * cell;
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 5; ++x)
@@ -77,20 +78,13 @@ std::vector<uint32_t> bitmapPixels(int w, int h) {
     return px;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvi-make-demo OUT.swf\n");
-        return 1;
-    }
+Bytes demoMovie() {
     const int W = 640, H = 400;
-    MovieBuilder movie;
-    movie.version(8).stageSizePixels(W, H).frameRate(24).background({24, 28, 52, 255});
+    MovieWriter movie(8, W, H, 24, {24, 28, 52, 255});
 
     // 1: a glowing sun, radial gradient in a curved circle.
     {
-        ShapeBuilder s;
+        ShapeWriter s;
         uint32_t f = s.addFill(gradientFill(swf::FillKind::RadialGradient,
                                             {{0, {255, 250, 200, 255}}, {140, {255, 190, 40, 255}},
                                              {255, {255, 120, 0, 0}}},
@@ -101,7 +95,7 @@ int main(int argc, char** argv) {
     }
     // 2: a star with a linear gradient and an outline.
     {
-        ShapeBuilder s;
+        ShapeWriter s;
         uint32_t f = s.addFill(gradientFill(swf::FillKind::LinearGradient,
                                             {{0, {255, 80, 160, 255}}, {255, {90, 60, 255, 255}}},
                                             swf::Matrix::scale(1400.0 / 16384, 1400.0 / 16384)));
@@ -112,7 +106,7 @@ int main(int argc, char** argv) {
     }
     // 3: green ground with a wavy top edge.
     {
-        ShapeBuilder s;
+        ShapeWriter s;
         uint32_t f = s.addFill(gradientFill(swf::FillKind::LinearGradient,
                                             {{0, {60, 170, 90, 255}}, {255, {10, 70, 40, 255}}},
                                             swf::Matrix{0, 1200.0 / 16384, -1200.0 / 16384, 0, 0, 650}));
@@ -125,9 +119,9 @@ int main(int argc, char** argv) {
         movie.add(defineShape(3, 2, {0, W * 20, -500, 1800}, s));
     }
     // 10 + 4: a bitmap in a rounded frame.
-    movie.add(defineBitsLossless(10, 1, 64, 64, bitmapPixels(64, 64)));
+    movie.add(defineBitsLossless(10, 64, 64, bitmapPixels(64, 64)));
     {
-        ShapeBuilder s;
+        ShapeWriter s;
         uint32_t f = s.addFill(bitmapFill(10, swf::FillKind::ClippedBitmap, swf::Matrix::scale(20, 20)));
         uint32_t l = s.addLine(solidLine(60, {255, 255, 255, 255}));
         s.setStyles(0, f, l);
@@ -136,14 +130,13 @@ int main(int argc, char** argv) {
     }
     // 20 + 5: the title in block letters from an embedded font.
     {
-        FontDesc font;
+        Font font;
         font.id = 20;
         font.name = "Quorvi Blocks";
-        font.hasLayout = true;
         font.ascent = 900;
         font.descent = 100;
         for (auto& [ch, rows] : kLetters) {
-            GlyphDesc g;
+            Glyph g;
             g.outline = letterGlyph(rows);
             g.code = uint16_t(ch);
             g.advance = 720;
@@ -156,14 +149,14 @@ int main(int argc, char** argv) {
         for (char c : title)
             for (uint32_t i = 0; i < kLetters.size(); ++i)
                 if (kLetters[i].first == c) glyphs.push_back({i, 720 * 1000 / 1024});
-        TextRecordDesc rec;
+        TextRun rec;
         rec.fontId = 20;
         rec.height = 1000;
         rec.color = Rgba{255, 255, 255, 255};
         rec.x = 0;
         rec.y = 0;
         rec.glyphs = glyphs;
-        movie.add(defineText(5, 2, {0, 4300, -900, 100}, {}, {rec}));
+        movie.add(defineText2(5, {0, 4300, -900, 100}, {rec}));
     }
     // 6: a caption drawn with a system font.
     {
@@ -187,7 +180,7 @@ int main(int argc, char** argv) {
         std::vector<Tag> tags;
         for (int i = 0; i < 24; ++i) {
             double a = i * 2 * kPi / 24;
-            Place p;
+            Placement p;
             p.depth = 1;
             p.move = i > 0;
             if (i == 0) p.characterId = 2;
@@ -203,7 +196,7 @@ int main(int argc, char** argv) {
         const double t = double(f) / kFrames;
         auto place = [&](uint16_t depth, uint16_t id, swf::Matrix m,
                          std::optional<swf::ColorTransform> cx = {}) {
-            Place p;
+            Placement p;
             p.depth = depth;
             p.move = f > 0;
             if (f == 0) p.characterId = id;
@@ -229,7 +222,23 @@ int main(int argc, char** argv) {
         movie.add(showFrame());
     }
 
-    Bytes file = movie.build(swf::Compression::Zlib);
+    return movie.build();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quorvi-make-demo OUT.swf\n");
+        return 1;
+    }
+    Bytes file;
+    try {
+        file = demoMovie();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvi-make-demo: %s\n", e.what());
+        return 1;
+    }
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     if (!out) {

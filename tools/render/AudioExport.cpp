@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "swf/sound/Mixer.h"
 
 namespace quorvi {

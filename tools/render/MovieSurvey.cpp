@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "swf/sound/Mixer.h"
 #include "tools/render/MovieInfo.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "swf/sound/Mixer.h"
 #include "tools/render/ExportProgress.h"
 #include "tools/render/Interrupt.h"

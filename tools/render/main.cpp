@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tools/render/AudioExport.h"
 #include "tools/render/BatchRun.h"
 #include "tools/render/ChildProcess.h"

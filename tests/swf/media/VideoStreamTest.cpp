@@ -13,7 +13,7 @@
 
 #include "swf/format/VideoTags.h"
 #include "swf/media/VideoDecoder.h"
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "tests/support/ActionAssembler.h"
 #include "tests/support/SwfBuilderSound.h"
 #include "tests/swf/media/ScreenVideoPackets.h"

@@ -29,16 +29,16 @@ TEST(Mixer, VolumePanAndTransform) {
         int16_t left, right;
     };
     swf::SoundTransform swapped;
-    swapped.leftToLeft = 0;
-    swapped.rightToLeft = 1;
-    swapped.leftToRight = 1;
-    swapped.rightToRight = 0;
+    swapped.ll = 0;
+    swapped.lr = 100;
+    swapped.rl = 100;
+    swapped.rr = 0;
     const Case cases[] = {
         {{}, 10000, 4000},
-        {swf::SoundTransform::fromPan(0, 0.5f), 5000, 2000},
-        {swf::SoundTransform::fromPan(-1), 10000, 0},       // left only
-        {swf::SoundTransform::fromPan(1), 0, 4000},         // right only
-        {swf::SoundTransform::fromPan(0.5f), 5000, 4000},   // left turned down by half
+        {swf::SoundTransform::fromPan(0, 50), 5000, 2000},
+        {swf::SoundTransform::fromPan(-100), 10000, 0},     // left only
+        {swf::SoundTransform::fromPan(100), 0, 4000},       // right only
+        {swf::SoundTransform::fromPan(50), 5000, 4000},     // left turned down by half
         {swapped, 4000, 10000},
     };
     for (const Case& c : cases) {

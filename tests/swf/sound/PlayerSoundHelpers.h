@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "swf/player/MoviePlayer.h"
+#include "swf/playback/MoviePlayer.h"
 #include "swf/sound/Mixer.h"
 
 namespace soundtest {

@@ -11,7 +11,7 @@
 
 #include "swf/render/DrawList.h"
 #include "swf/text/StyledText.h"
-#include "swf/text/TextPicture.h"
+#include "swf/render/TextPicture.h"
 #include "swf/timeline/MovieInstance.h"
 
 namespace timelinetest {
