@@ -27,6 +27,17 @@ using swf::avm2::Value;
 
 namespace {
 
+// A small method's body as a compiler sizes it: room for `this` and one
+// parameter, a short operand stack and one scope entry.
+swftest::AbcBodyOptions smallMethodBody() {
+    swftest::AbcBodyOptions o;
+    o.maxStack = 4;
+    o.localCount = 2;
+    o.initScopeDepth = 1;
+    o.maxScopeDepth = 2;
+    return o;
+}
+
 constexpr int kAs3RunsPerProcess = 3;  // the twins run their work as often
 constexpr int32_t kAs3LoopCount = 1000000;
 
@@ -74,7 +85,7 @@ void BM_As3Fib30(benchmark::State& state) {
         m.findPropStrict("fib").getLocal(1).pushByte(1).op(op::Subtract).callProperty("fib", 1);
         m.findPropStrict("fib").getLocal(1).pushByte(2).op(op::Subtract).callProperty("fib", 1);
         m.op(op::Add).op(op::ConvertI).returnValue();
-    });
+    }, smallMethodBody());
     const uint32_t init = a.method({}, [](AbcCode& c) { c.getLocal0().pushScope().getLex("fib").returnValue(); });
     As3Program program(a, init, {AbcTrait::method(a.publicName("fib"), fib)});
     program.time(state, {Value::fromInt(30)}, 832040);
@@ -108,7 +119,7 @@ void BM_As3SealedClassLoop(benchmark::State& state) {
         m.getLocal0().getProperty("x").op(op::Add).setProperty("y");
         m.getLocal0().getLocal0().getProperty("n").op(op::IncrementI).setProperty("n");
         m.returnVoid();
-    });
+    }, smallMethodBody());
     const uint32_t iinit = a.method({}, [](AbcCode& m) {
         m.getLocal0().op(op::ConstructSuper).u30(0);
         m.getLocal0().pushByte(0).setProperty("x").getLocal0().pushByte(0).setProperty("y").returnVoid();
