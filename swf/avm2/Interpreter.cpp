@@ -497,8 +497,8 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 QV_NEXT();
             }
             QV_CASE(CallProperty) QV_CASE(CallPropVoid) {
-                // A script method through the inline cache: its frame is
-                // made here and the loop goes on in it.
+                // A method through the inline cache: a script method's frame
+                // is made here and the loop goes on in it.
                 const Instruction& in = code[pc];
                 const uint32_t argc = in.operands[1];
                 const Value receiver = sp[-int32_t(argc) - 1];
@@ -509,14 +509,27 @@ RunResult Machine::runFrom(size_t entryDepth) {
                     cached.binding.kind != BindingKind::Method)
                     goto slow;
                 const Value& callee = receiver.object->traits()->methods[cached.binding.method];
-                if (!callee.isObject() || callee.object->kind() != ObjectKind::Function) goto slow;
+                if (!callee.isObject()) goto slow;
+                const bool discard = in.opcode == op::CallPropVoid;
+                if (callee.object->kind() == ObjectKind::NativeFunction) {
+                    // A built-in method runs at once, its arguments left where they are.
+                    auto* native = static_cast<NativeFunction*>(callee.object);
+                    const Value self = native->boundThis.isUndefined() ? receiver : native->boundThis;
+                    const Value* args = sp - argc;
+                    sp -= argc + 1;
+                    QV_SAVE();
+                    const Value result = native->code(*this, self, std::span<const Value>(args, argc));
+                    if (throwing_ || aborted_) goto loopEnd;
+                    if (!discard) *sp++ = result;
+                    QV_NEXT();
+                }
+                if (callee.object->kind() != ObjectKind::Function) goto slow;
                 auto* function = static_cast<FunctionObject*>(callee.object);
                 if (!function->boundThis.isUndefined()) goto slow;
                 const Value* args = sp - argc;
                 sp -= argc + 1;
                 QV_SAVE();
                 --clock;
-                const bool discard = in.opcode == op::CallPropVoid;
                 const auto* m = static_cast<const Method*>(function->prepared);
                 if (m && m->plainEntry && argc == m->parameters.size() && frames_.size() < limits_.maxCallDepth &&
                     m->frameValues <= limits_.maxValueArea - areaTop_ && argumentsFit(*m, args)) {
