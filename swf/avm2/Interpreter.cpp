@@ -99,8 +99,8 @@ RunResult Machine::runFrom(size_t entryDepth) {
         locals = &area_[f->base];                                      \
         scopes = &area_[f->scopeBase];                                 \
         s = &area_[f->stackBase];                                      \
-        code = f->method->code->instructions.data();                   \
-        switchTargets = f->method->code->switchTargets.data();         \
+        code = f->method->instructions;                                \
+        switchTargets = f->method->switchTargets;                      \
         file = f->method->file.get();                                  \
     } while (0)
     auto load = [&] { QV_LOAD(); };
@@ -432,13 +432,12 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 --sp;
                 QV_BRANCH(truth == (code[pc].opcode == op::IfTrue));
             }
+            // Only instructions with a name known before the run fill the
+            // inline caches: a hit needs no look at the name.
             QV_CASE(GetProperty) {
                 // A slot through the inline cache, or an int index into an array.
-                const Instruction& in = code[pc];
-                const ResolvedName& r = f->method->tables->multinames[in.operands[0]];
                 Value& topValue = sp[-1];
-                if (!r.runtimeName && !r.runtimeNs) {
-                    if (!topValue.isObject()) goto slow;
+                if (topValue.isObject()) {
                     ScriptObject* o = topValue.object;
                     const Method::PropertyCache& cached = f->method->cacheAt(pc);
                     if (cached.traits != o->traits() || cached.epoch != cacheEpoch_ ||
@@ -447,8 +446,9 @@ RunResult Machine::runFrom(size_t entryDepth) {
                     topValue = o->slots[cached.binding.slot];
                     QV_NEXT();
                 }
-                if (r.runtimeNs || topValue.kind != ValueKind::Int || topValue.i < 0 || !sp[-2].isObject() ||
-                    sp[-2].object->kind() != ObjectKind::Array)
+                const ResolvedName& r = f->method->tables->multinames[code[pc].operands[0]];
+                if (!r.runtimeName || r.runtimeNs || topValue.kind != ValueKind::Int || topValue.i < 0 ||
+                    !sp[-2].isObject() || sp[-2].object->kind() != ObjectKind::Array)
                     goto slow;
                 const auto* array = static_cast<const ArrayObject*>(sp[-2].object);
                 if (size_t(topValue.i) >= array->elements.size()) goto slow;
@@ -457,8 +457,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 QV_NEXT();
             }
             QV_CASE(SetProperty) {
-                const ResolvedName& r = f->method->tables->multinames[code[pc].operands[0]];
-                if (r.runtimeName || r.runtimeNs || !sp[-2].isObject()) goto slow;
+                if (!sp[-2].isObject()) goto slow;
                 ScriptObject* o = sp[-2].object;
                 const Method::PropertyCache& cached = f->method->cacheAt(pc);
                 if (cached.traits != o->traits() || cached.epoch != cacheEpoch_ || cached.binding.kind != BindingKind::Slot ||
@@ -488,9 +487,8 @@ RunResult Machine::runFrom(size_t entryDepth) {
             QV_CASE(FindPropStrict) QV_CASE(FindProperty) {
                 // A chain of one object that had the name among its traits
                 // has it still while its traits are the same.
-                const ResolvedName& r = f->method->tables->multinames[code[pc].operands[0]];
                 const Value* only = onlyScope();
-                if (r.runtimeName || r.runtimeNs || !only || !only->isObject()) goto slow;
+                if (!only || !only->isObject()) goto slow;
                 const Method::PropertyCache& cached = f->method->cacheAt(pc);
                 if (cached.traits != only->object->traits() || cached.epoch != cacheEpoch_) goto slow;
                 *sp++ = *only;
@@ -502,8 +500,7 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 const Instruction& in = code[pc];
                 const uint32_t argc = in.operands[1];
                 const Value receiver = sp[-int32_t(argc) - 1];
-                const ResolvedName& r = f->method->tables->multinames[in.operands[0]];
-                if (r.runtimeName || r.runtimeNs || !receiver.isObject()) goto slow;
+                if (!receiver.isObject()) goto slow;
                 const Method::PropertyCache& cached = f->method->cacheAt(pc);
                 if (cached.traits != receiver.object->traits() || cached.epoch != cacheEpoch_ ||
                     cached.binding.kind != BindingKind::Method)

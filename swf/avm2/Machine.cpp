@@ -354,7 +354,9 @@ const Machine::Method* Machine::methodFor(const std::shared_ptr<const AbcFile>& 
                             !info.has(MethodFlags::IgnoreRest) && info.optionalValues.empty();
             m->localCount = m->body->localCount;
             m->scopeSlots = m->body->maxScopeDepth - m->body->initScopeDepth;
-            m->frameValues = m->localCount + m->scopeSlots + m->body->maxStack;
+            m->frameValues = size_t(m->localCount) + m->scopeSlots + m->body->maxStack;
+            m->instructions = m->code->instructions.data();
+            m->switchTargets = m->code->switchTargets.data();
         }
         slot = std::move(m);
     }

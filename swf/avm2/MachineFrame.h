@@ -33,6 +33,9 @@ struct Machine::Method {
     uint32_t localCount = 0;
     uint32_t scopeSlots = 0;
     size_t frameValues = 0;  // locals, scope stack and operand stack
+    // The verified code's tables, reached in one step when the loop enters or returns to the method.
+    const Instruction* instructions = nullptr;
+    const uint32_t* switchTargets = nullptr;
     // Per instruction: the traits a property instruction last met and the
     // binding it found there, so the next run on an object with the same
     // traits goes straight to the slot or method. Made on first use.
