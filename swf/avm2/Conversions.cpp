@@ -9,14 +9,6 @@
 
 namespace swf::avm2 {
 
-Value Value::fromNumberNarrowed(double d) {
-    if (d >= -2147483648.0 && d <= 2147483647.0) {
-        const int32_t i = static_cast<int32_t>(d);
-        if (static_cast<double>(i) == d && !(i == 0 && std::signbit(d))) return fromInt(i);
-    }
-    return fromNumber(d);
-}
-
 std::string numberToString(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";

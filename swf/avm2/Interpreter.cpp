@@ -1,9 +1,13 @@
-// The instruction loop. A frame's state lives in its Frame record; the loop
-// caches pointers to the running frame's locals, scopes and stack and renews
-// them whenever a call or a return changes the running frame. Each handler
-// that can raise an error checks for it and goes to the unwinding code.
+// The instruction loop, in two parts. The fast part keeps the running
+// frame's pc and stack top in locals of the loop and handles the common
+// instructions on the common kinds of values (ints and Numbers, slots and
+// methods found through the inline caches, calls of script methods that need
+// nothing made at entry), jumping from handler to handler. Everything else
+// falls to the slow part, which works on the frame record and handles every
+// case: it raises errors, calls natives and runs the unwinding code.
 
 #include <cmath>
+#include <utility>
 
 #include "swf/avm2/Conversions.h"
 #include "swf/avm2/Object.h"
@@ -15,8 +19,11 @@ namespace swf::avm2 {
 
 namespace {
 
-// How many instructions run between two looks at the clock.
-constexpr uint32_t kClockInterval = 4096;
+// How many instructions run between two looks at the clock and the budget.
+// The fast part counts instructions by the loops and calls they run: a
+// backward branch charges the loop's length, a return the straight run of
+// its frame; the slow part counts each instruction.
+constexpr int64_t kClockInterval = 4096;
 
 }  // namespace
 
@@ -52,6 +59,29 @@ Machine::Flow Machine::unwind(size_t entryDepth) {
     return Flow::Threw;
 }
 
+// The instructions the fast part of the loop handles.
+#define QV_FAST_OPCODES(X)                                                                                     \
+    X(Nop) X(Label) X(PushByte) X(PushShort) X(PushInt) X(PushDouble) X(PushTrue) X(PushFalse) X(PushNull)      \
+    X(PushUndefined) X(Pop) X(Dup) X(Swap) X(GetLocal) X(SetLocal) X(GetLocal0) X(GetLocal1) X(GetLocal2)        \
+    X(GetLocal3) X(SetLocal0) X(SetLocal1) X(SetLocal2) X(SetLocal3) X(IncLocalI) X(DecLocalI) X(Add)            \
+    X(Subtract) X(Multiply) X(AddI) X(SubtractI) X(IncrementI) X(DecrementI) X(Increment) X(Decrement)         \
+    X(ConvertI) X(CoerceI) X(ConvertD) X(CoerceD) X(CoerceA) X(LessThan) X(LessEquals) X(GreaterThan)          \
+    X(GreaterEquals) X(Equals) X(StrictEquals) X(IfLt) X(IfNlt) X(IfLe) X(IfNle) X(IfGt) X(IfNgt) X(IfGe)       \
+    X(IfNge) X(IfEq) X(IfNe) X(IfStrictEq) X(IfStrictNe) X(Jump) X(IfTrue) X(IfFalse) X(GetProperty)           \
+    X(SetProperty) X(GetSlot) X(SetSlot) X(FindPropStrict) X(FindProperty) X(CallProperty) X(CallPropVoid) X(ReturnValue) X(ReturnVoid)
+
+// Threaded dispatch (a table of label addresses) where the compiler has it.
+#if defined(__GNUC__) || defined(__clang__)
+#define QV_THREADED 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-label-as-value"
+#endif
+#else
+#define QV_THREADED 0
+#endif
+
 RunResult Machine::runFrom(size_t entryDepth) {
     Frame* f = nullptr;
     Value* locals = nullptr;
@@ -60,17 +90,20 @@ RunResult Machine::runFrom(size_t entryDepth) {
     const Instruction* code = nullptr;
     const uint32_t* switchTargets = nullptr;
     const AbcFile* file = nullptr;
-    uint32_t clock = kClockInterval;
+    int64_t clock = kClockInterval;
 
-    auto load = [&] {
-        f = &frames_.back();
-        locals = &area_[f->base];
-        scopes = &area_[f->scopeBase];
-        s = &area_[f->stackBase];
-        code = f->method->code->instructions.data();
-        switchTargets = f->method->code->switchTargets.data();
-        file = f->method->file.get();
-    };
+    // The running frame's pointers, renewed whenever a call or a return changes it.
+#define QV_LOAD()                                                      \
+    do {                                                               \
+        f = &frames_.back();                                           \
+        locals = &area_[f->base];                                      \
+        scopes = &area_[f->scopeBase];                                 \
+        s = &area_[f->stackBase];                                      \
+        code = f->method->instructions;                                \
+        switchTargets = f->method->switchTargets;                      \
+        file = f->method->file.get();                                  \
+    } while (0)
+    auto load = [&] { QV_LOAD(); };
     auto push = [&](const Value& v) { s[f->sp++] = v; };
     auto pop = [&]() -> Value { return s[--f->sp]; };
     auto top = [&]() -> Value& { return s[f->sp - 1]; };
@@ -91,6 +124,108 @@ RunResult Machine::runFrom(size_t entryDepth) {
         collectIfDue();
         load();
     };
+    // The running frame's pc and stack top are kept here, not in its record:
+    // the record gets them back (QV_SAVE) before anything that may look at
+    // it: calls, errors, the collector and every handler of the slow part.
+    uint32_t pc = 0;
+    Value* sp = nullptr;  // the first free stack entry
+    // Both operands as numbers when both are numeric (int, uint or Number).
+    auto numbersOf = [](const Value& a, const Value& b, double& x, double& y) {
+        if (!a.isNumeric() || !b.isNumeric()) return false;
+        x = a.kind == ValueKind::Int ? double(a.i) : a.kind == ValueKind::UInt ? double(a.u) : a.number;
+        y = b.kind == ValueKind::Int ? double(b.i) : b.kind == ValueKind::UInt ? double(b.u) : b.number;
+        return true;
+    };
+    // A value a typed slot holds as it is (no conversion, nothing to throw).
+    auto fitsSlot = [](const SlotInfo& slot, const Value& v) {
+        return slot.type == SlotType::Any || (slot.type == SlotType::Int && v.kind == ValueKind::Int) ||
+               (slot.type == SlotType::Number && v.isNumeric());
+    };
+
+    // Arguments that already have their parameters' types (pushFrame converts the others).
+    auto argumentsFit = [](const Method& m, const Value* args) {
+        if (!m.anyTypedParameter) return true;
+        for (size_t i = 0; i < m.parameters.size(); ++i) {
+            const SlotType type = m.parameters[i].type;
+            const ValueKind given = args[i].kind;
+            if (!(type == SlotType::Any || (type == SlotType::Int && given == ValueKind::Int) ||
+                  (type == SlotType::Number && args[i].isNumeric()) ||
+                  (type == SlotType::String && given == ValueKind::String) ||
+                  (type == SlotType::Boolean && given == ValueKind::Boolean)))
+                return false;
+        }
+        return true;
+    };
+    // The one object of a scope chain that has only one, else null.
+    auto onlyScope = [&]() -> const Value* {
+        const std::vector<Value>& outer = f->function->scope;
+        if (f->scopeDepth == 1 && outer.empty()) return &scopes[0];
+        if (f->scopeDepth == 0 && outer.size() == 1) return &outer[0];
+        return nullptr;
+    };
+
+#define QV_SAVE() (f->pc = pc, f->sp = uint32_t(sp - s))
+#if QV_THREADED
+    // Each handler jumps straight to the next one's: one indirect jump per
+    // handler, which branch predictors follow better than one shared switch.
+    void* dispatchTable[256];
+    for (void*& entry : dispatchTable) entry = &&slow;
+#define QV_TABLE_ENTRY(name) dispatchTable[op::name] = &&fast_##name;
+    QV_FAST_OPCODES(QV_TABLE_ENTRY)
+#undef QV_TABLE_ENTRY
+#define QV_DISPATCH() goto* dispatchTable[code[pc].opcode]
+#define QV_CASE(name) case op::name: fast_##name:
+#else
+#define QV_DISPATCH() goto fastTop
+#define QV_CASE(name) case op::name:
+#endif
+#define QV_NEXT() \
+    do {          \
+        ++pc;     \
+        QV_DISPATCH(); \
+    } while (0)
+    // A taken backward branch is a safe point and charges the loop's length to the budget.
+#define QV_BRANCH(taken)                                             \
+    do {                                                             \
+        if (!(taken)) QV_NEXT();                                     \
+        const uint32_t target = code[pc].target;                     \
+        if (target <= pc) {                                          \
+            clock -= int64_t(pc - target) + 1;                       \
+            pc = target;                                             \
+            if (clock <= 0 || gcStress_ || collectionAsked_ ||       \
+                heap_.collectionDue()) {                             \
+                QV_SAVE();                                           \
+                collectIfDue();                                      \
+                goto loopEnd;                                        \
+            }                                                        \
+        }                                                            \
+        pc = target;                                                 \
+        QV_DISPATCH();                                               \
+    } while (0)
+#define QV_IF_COMPARE(name, intTest, numberTest)                              \
+    QV_CASE(name) {                                                           \
+        const Value& a = sp[-2];                                              \
+        const Value& b = sp[-1];                                              \
+        bool taken;                                                           \
+        double x, y;                                                          \
+        if (a.kind == ValueKind::Int && b.kind == ValueKind::Int) taken = (intTest); \
+        else if (numbersOf(a, b, x, y)) taken = (numberTest);                \
+        else goto slow;                                                       \
+        sp -= 2;                                                              \
+        QV_BRANCH(taken);                                                     \
+    }
+#define QV_COMPARE(name, intTest, numberTest)                                 \
+    QV_CASE(name) {                                                           \
+        Value& a = sp[-2];                                                    \
+        const Value& b = sp[-1];                                              \
+        double x, y;                                                          \
+        if (a.kind == ValueKind::Int && b.kind == ValueKind::Int) a = Value::fromBool(intTest); \
+        else if (numbersOf(a, b, x, y)) a = Value::fromBool(numberTest);     \
+        else goto slow;                                                       \
+        --sp;                                                                 \
+        QV_NEXT();                                                            \
+    }
+
     load();
     collectIfDue();  // the entry of a call is a safe point
     for (;;) {
@@ -99,11 +234,352 @@ RunResult Machine::runFrom(size_t entryDepth) {
             if (unwind(entryDepth) == Flow::Threw) break;
             load();
         }
-        if (--clock == 0) {
+        if (clock <= 0) {
+            const uint64_t used = uint64_t(kClockInterval - clock);
             clock = kClockInterval;
-            instructionsLeft_ = instructionsLeft_ > kClockInterval ? instructionsLeft_ - kClockInterval : 0;
+            instructionsLeft_ = instructionsLeft_ > used ? instructionsLeft_ - used : 0;
             if (!checkBudget()) break;
         }
+        pc = f->pc;
+        sp = s + f->sp;
+#if !QV_THREADED
+    fastTop:
+#endif
+        // The fast part: the common instructions on the common kinds of
+        // values. Anything else (another kind, a cache miss, an instruction
+        // not here) goes to the slow part, which handles every case.
+        switch (code[pc].opcode) {
+            QV_CASE(Nop) QV_CASE(Label) QV_NEXT();
+            QV_CASE(PushByte) {
+                *sp++ = Value::fromInt(int8_t(code[pc].operands[0]));
+                QV_NEXT();
+            }
+            QV_CASE(PushShort) {
+                *sp++ = Value::fromInt(int16_t(code[pc].operands[0]));
+                QV_NEXT();
+            }
+            QV_CASE(PushInt) {
+                *sp++ = Value::fromInt(file->pool.ints[code[pc].operands[0]]);
+                QV_NEXT();
+            }
+            QV_CASE(PushDouble) {
+                *sp++ = Value::fromNumber(file->pool.doubles[code[pc].operands[0]]);
+                QV_NEXT();
+            }
+            QV_CASE(PushTrue) {
+                *sp++ = Value::fromBool(true);
+                QV_NEXT();
+            }
+            QV_CASE(PushFalse) {
+                *sp++ = Value::fromBool(false);
+                QV_NEXT();
+            }
+            QV_CASE(PushNull) {
+                *sp++ = Value::null();
+                QV_NEXT();
+            }
+            QV_CASE(PushUndefined) {
+                *sp++ = Value();
+                QV_NEXT();
+            }
+            QV_CASE(Pop) {
+                --sp;
+                QV_NEXT();
+            }
+            QV_CASE(Dup) {
+                sp[0] = sp[-1];
+                ++sp;
+                QV_NEXT();
+            }
+            QV_CASE(Swap) {
+                std::swap(sp[-1], sp[-2]);
+                QV_NEXT();
+            }
+            QV_CASE(GetLocal) {
+                *sp++ = locals[code[pc].operands[0]];
+                QV_NEXT();
+            }
+            QV_CASE(SetLocal) {
+                locals[code[pc].operands[0]] = *--sp;
+                QV_NEXT();
+            }
+            QV_CASE(GetLocal0) {
+                *sp++ = locals[0];
+                QV_NEXT();
+            }
+            QV_CASE(GetLocal1) {
+                *sp++ = locals[1];
+                QV_NEXT();
+            }
+            QV_CASE(GetLocal2) {
+                *sp++ = locals[2];
+                QV_NEXT();
+            }
+            QV_CASE(GetLocal3) {
+                *sp++ = locals[3];
+                QV_NEXT();
+            }
+            QV_CASE(SetLocal0) {
+                locals[0] = *--sp;
+                QV_NEXT();
+            }
+            QV_CASE(SetLocal1) {
+                locals[1] = *--sp;
+                QV_NEXT();
+            }
+            QV_CASE(SetLocal2) {
+                locals[2] = *--sp;
+                QV_NEXT();
+            }
+            QV_CASE(SetLocal3) {
+                locals[3] = *--sp;
+                QV_NEXT();
+            }
+            QV_CASE(IncLocalI) QV_CASE(DecLocalI) {
+                Value& l = locals[code[pc].operands[0]];
+                if (l.kind != ValueKind::Int) goto slow;
+                l.i = int32_t(uint32_t(l.i) + (code[pc].opcode == op::IncLocalI ? 1u : ~0u));
+                QV_NEXT();
+            }
+            QV_CASE(Add) QV_CASE(Subtract) {
+                Value& a = sp[-2];
+                const Value& b = sp[-1];
+                const bool add = code[pc].opcode == op::Add;
+                double x, y;
+                if (a.kind == ValueKind::Int && b.kind == ValueKind::Int) {
+                    const int64_t r = add ? int64_t(a.i) + b.i : int64_t(a.i) - b.i;
+                    a = r == int32_t(r) ? Value::fromInt(int32_t(r)) : Value::fromNumber(double(r));
+                } else if (numbersOf(a, b, x, y)) {
+                    a = Value::fromNumberNarrowed(add ? x + y : x - y);
+                } else {
+                    goto slow;
+                }
+                --sp;
+                QV_NEXT();
+            }
+            QV_CASE(Multiply) {
+                double x, y;
+                if (!numbersOf(sp[-2], sp[-1], x, y)) goto slow;
+                // In doubles even for ints: 0 * -1 is -0, a Number.
+                sp[-2] = Value::fromNumberNarrowed(x * y);
+                --sp;
+                QV_NEXT();
+            }
+            QV_CASE(AddI) QV_CASE(SubtractI) {
+                Value& a = sp[-2];
+                const Value& b = sp[-1];
+                if (a.kind != ValueKind::Int || b.kind != ValueKind::Int) goto slow;
+                a.i = int32_t(code[pc].opcode == op::AddI ? uint32_t(a.i) + uint32_t(b.i) : uint32_t(a.i) - uint32_t(b.i));
+                --sp;
+                QV_NEXT();
+            }
+            QV_CASE(IncrementI) QV_CASE(DecrementI) {
+                Value& a = sp[-1];
+                if (a.kind != ValueKind::Int) goto slow;
+                a.i = int32_t(uint32_t(a.i) + (code[pc].opcode == op::IncrementI ? 1u : ~0u));
+                QV_NEXT();
+            }
+            QV_CASE(Increment) QV_CASE(Decrement) {
+                Value& a = sp[-1];
+                const int step = code[pc].opcode == op::Increment ? 1 : -1;
+                if (a.kind == ValueKind::Int) {
+                    const int64_t r = int64_t(a.i) + step;
+                    a = r == int32_t(r) ? Value::fromInt(int32_t(r)) : Value::fromNumber(double(r));
+                } else if (a.kind == ValueKind::Number) {
+                    a = Value::fromNumberNarrowed(a.number + step);
+                } else {
+                    goto slow;
+                }
+                QV_NEXT();
+            }
+            QV_CASE(ConvertI) QV_CASE(CoerceI) {
+                if (sp[-1].kind != ValueKind::Int) goto slow;
+                QV_NEXT();
+            }
+            QV_CASE(ConvertD) QV_CASE(CoerceD) {
+                Value& a = sp[-1];
+                if (a.kind == ValueKind::Int) a = Value::fromNumber(double(a.i));
+                else if (a.kind != ValueKind::Number) goto slow;
+                QV_NEXT();
+            }
+            QV_CASE(CoerceA) QV_NEXT();
+            // An undefined comparison (NaN involved) is false; the "not" forms take it.
+            QV_COMPARE(LessThan, a.i < b.i, x < y)
+            QV_COMPARE(LessEquals, a.i <= b.i, x <= y)
+            QV_COMPARE(GreaterThan, a.i > b.i, x > y)
+            QV_COMPARE(GreaterEquals, a.i >= b.i, x >= y)
+            QV_COMPARE(Equals, a.i == b.i, x == y)
+            QV_COMPARE(StrictEquals, a.i == b.i, x == y)
+            QV_IF_COMPARE(IfLt, a.i < b.i, x < y)
+            QV_IF_COMPARE(IfNlt, !(a.i < b.i), !(x < y))
+            QV_IF_COMPARE(IfLe, a.i <= b.i, x <= y)
+            QV_IF_COMPARE(IfNle, !(a.i <= b.i), !(x <= y))
+            QV_IF_COMPARE(IfGt, a.i > b.i, x > y)
+            QV_IF_COMPARE(IfNgt, !(a.i > b.i), !(x > y))
+            QV_IF_COMPARE(IfGe, a.i >= b.i, x >= y)
+            QV_IF_COMPARE(IfNge, !(a.i >= b.i), !(x >= y))
+            QV_IF_COMPARE(IfEq, a.i == b.i, x == y)
+            QV_IF_COMPARE(IfNe, a.i != b.i, x != y)
+            QV_IF_COMPARE(IfStrictEq, a.i == b.i, x == y)
+            QV_IF_COMPARE(IfStrictNe, a.i != b.i, x != y)
+            QV_CASE(Jump) QV_BRANCH(true);
+            QV_CASE(IfTrue) QV_CASE(IfFalse) {
+                const Value& v = sp[-1];
+                bool truth;
+                if (v.kind == ValueKind::Boolean) truth = v.boolean;
+                else if (v.kind == ValueKind::Int) truth = v.i != 0;
+                else goto slow;
+                --sp;
+                QV_BRANCH(truth == (code[pc].opcode == op::IfTrue));
+            }
+            // Only instructions with a name known before the run fill the
+            // inline caches: a hit needs no look at the name.
+            QV_CASE(GetProperty) {
+                // A slot through the inline cache, or an int index into an array.
+                Value& topValue = sp[-1];
+                if (topValue.isObject()) {
+                    ScriptObject* o = topValue.object;
+                    const Method::PropertyCache& cached = f->method->cacheAt(pc);
+                    if (cached.traits != o->traits() || cached.epoch != cacheEpoch_ ||
+                        (cached.binding.kind != BindingKind::Slot && cached.binding.kind != BindingKind::Const))
+                        goto slow;
+                    topValue = o->slots[cached.binding.slot];
+                    QV_NEXT();
+                }
+                const ResolvedName& r = f->method->tables->multinames[code[pc].operands[0]];
+                if (!r.runtimeName || r.runtimeNs || topValue.kind != ValueKind::Int || topValue.i < 0 ||
+                    !sp[-2].isObject() || sp[-2].object->kind() != ObjectKind::Array)
+                    goto slow;
+                const auto* array = static_cast<const ArrayObject*>(sp[-2].object);
+                if (size_t(topValue.i) >= array->elements.size()) goto slow;
+                sp[-2] = array->elements[size_t(topValue.i)];
+                --sp;
+                QV_NEXT();
+            }
+            QV_CASE(SetProperty) {
+                if (!sp[-2].isObject()) goto slow;
+                ScriptObject* o = sp[-2].object;
+                const Method::PropertyCache& cached = f->method->cacheAt(pc);
+                if (cached.traits != o->traits() || cached.epoch != cacheEpoch_ || cached.binding.kind != BindingKind::Slot ||
+                    !fitsSlot(o->traits()->slots[cached.binding.slot], sp[-1]))
+                    goto slow;
+                o->slots[cached.binding.slot] = sp[-1];
+                sp -= 2;
+                QV_NEXT();
+            }
+            QV_CASE(GetSlot) {
+                const uint32_t id = code[pc].operands[0];
+                if (!sp[-1].isObject()) goto slow;
+                ScriptObject* o = sp[-1].object;
+                if (id < 1 || id > o->slots.size()) goto slow;
+                sp[-1] = o->slots[id - 1];
+                QV_NEXT();
+            }
+            QV_CASE(SetSlot) {
+                const uint32_t id = code[pc].operands[0];
+                if (!sp[-2].isObject()) goto slow;
+                ScriptObject* o = sp[-2].object;
+                if (id < 1 || id > o->slots.size() || !fitsSlot(o->traits()->slots[id - 1], sp[-1])) goto slow;
+                o->slots[id - 1] = sp[-1];
+                sp -= 2;
+                QV_NEXT();
+            }
+            QV_CASE(FindPropStrict) QV_CASE(FindProperty) {
+                // A chain of one object that had the name among its traits
+                // has it still while its traits are the same.
+                const Value* only = onlyScope();
+                if (!only || !only->isObject()) goto slow;
+                const Method::PropertyCache& cached = f->method->cacheAt(pc);
+                if (cached.traits != only->object->traits() || cached.epoch != cacheEpoch_) goto slow;
+                *sp++ = *only;
+                QV_NEXT();
+            }
+            QV_CASE(CallProperty) QV_CASE(CallPropVoid) {
+                // A method through the inline cache: a script method's frame
+                // is made here and the loop goes on in it.
+                const Instruction& in = code[pc];
+                const uint32_t argc = in.operands[1];
+                const Value receiver = sp[-int32_t(argc) - 1];
+                if (!receiver.isObject()) goto slow;
+                const Method::PropertyCache& cached = f->method->cacheAt(pc);
+                if (cached.traits != receiver.object->traits() || cached.epoch != cacheEpoch_ ||
+                    cached.binding.kind != BindingKind::Method)
+                    goto slow;
+                const Value& callee = receiver.object->traits()->methods[cached.binding.method];
+                if (!callee.isObject()) goto slow;
+                const bool discard = in.opcode == op::CallPropVoid;
+                if (callee.object->kind() == ObjectKind::NativeFunction) {
+                    // A built-in method runs at once, its arguments left where they are.
+                    auto* native = static_cast<NativeFunction*>(callee.object);
+                    const Value self = native->boundThis.isUndefined() ? receiver : native->boundThis;
+                    const Value* args = sp - argc;
+                    sp -= argc + 1;
+                    QV_SAVE();
+                    const Value result = native->code(*this, self, std::span<const Value>(args, argc));
+                    if (throwing_ || aborted_) goto loopEnd;
+                    if (!discard) *sp++ = result;
+                    QV_NEXT();
+                }
+                if (callee.object->kind() != ObjectKind::Function) goto slow;
+                auto* function = static_cast<FunctionObject*>(callee.object);
+                if (!function->boundThis.isUndefined()) goto slow;
+                const Value* args = sp - argc;
+                sp -= argc + 1;
+                QV_SAVE();
+                --clock;
+                const auto* m = static_cast<const Method*>(function->prepared);
+                if (m && m->plainEntry && argc == m->parameters.size() && frames_.size() < limits_.maxCallDepth &&
+                    m->frameValues <= limits_.maxValueArea - areaTop_ && argumentsFit(*m, args)) {
+                    // The frame is cut from the value area above the caller's:
+                    // the receiver and arguments, then undefined values.
+                    const size_t base = areaTop_;
+                    Value* calleeLocals = &area_[base];
+                    calleeLocals[0] = receiver;
+                    for (uint32_t i = 0; i < argc; ++i) calleeLocals[1 + i] = args[i];
+                    for (size_t i = size_t(argc) + 1; i < m->frameValues; ++i) calleeLocals[i] = Value();
+                    areaTop_ += m->frameValues;
+                    Frame& entered = frames_.emplace_back();
+                    entered.method = m;
+                    entered.function = function;
+                    entered.base = base;
+                    entered.scopeBase = base + m->localCount;
+                    entered.stackBase = entered.scopeBase + m->scopeSlots;
+                    entered.discardResult = discard;
+                } else if (!pushFrame(function, receiver, args, argc, discard)) {
+                    goto loopEnd;
+                }
+                if (gcStress_ || collectionAsked_ || heap_.collectionDue()) collectIfDue();
+                QV_LOAD();
+                pc = 0;
+                sp = s;
+                if (clock <= 0) goto loopEnd;
+                QV_DISPATCH();
+            }
+            QV_CASE(ReturnValue) QV_CASE(ReturnVoid) {
+                Value result = code[pc].opcode == op::ReturnValue ? sp[-1] : Value();
+                if (f->constructed.isObject() && !result.isObject()) result = f->constructed;
+                const bool discard = f->discardResult;
+                // The frame's straight run to its return, charged to the budget.
+                clock -= int64_t(pc) + 1;
+                areaTop_ = f->base;
+                frames_.pop_back();
+                if (frames_.size() == entryDepth) return {true, result, {}};
+                QV_LOAD();
+                pc = f->pc + 1;
+                sp = s + f->sp;
+                if (!discard) *sp++ = result;
+                if (clock <= 0) {
+                    QV_SAVE();
+                    goto loopEnd;
+                }
+                QV_DISPATCH();
+            }
+            default: goto slow;
+        }
+    slow:
+        QV_SAVE();
+        {
+        --clock;
         const Instruction& ins = code[f->pc];
         uint32_t next = f->pc + 1;
         switch (ins.opcode) {
@@ -499,6 +975,13 @@ RunResult Machine::runFrom(size_t entryDepth) {
                 const Value holder = findProperty(*f, name, ins.opcode != op::FindProperty, found);
                 if (throwing_ || aborted_) break;
                 if (ins.opcode != op::GetLex) {
+                    const ResolvedName& r = f->method->tables->multinames[ins.operands[0]];
+                    const Value* only = onlyScope();
+                    if (found && !r.runtimeName && !r.runtimeNs && only && only->isObject() && holder.isObject() &&
+                        holder.object == only->object) {
+                        if (const Binding* b = holder.object->traits()->find(name))
+                            f->method->cacheAt(f->pc) = {holder.object->traits(), cacheEpoch_, *b};
+                    }
                     push(holder);
                     break;
                 }
@@ -789,7 +1272,17 @@ RunResult Machine::runFrom(size_t entryDepth) {
             continue;
         }
         f->pc = next;
+        }
+    loopEnd:;
     }
+#undef QV_SAVE
+#undef QV_LOAD
+#undef QV_DISPATCH
+#undef QV_CASE
+#undef QV_NEXT
+#undef QV_BRANCH
+#undef QV_IF_COMPARE
+#undef QV_COMPARE
     // Left by an uncaught error or a limit: the frames of this run are dropped.
     RunResult result;
     result.error = takeFailure();
@@ -799,5 +1292,11 @@ RunResult Machine::runFrom(size_t entryDepth) {
     }
     return result;
 }
+
+#if QV_THREADED
+#pragma GCC diagnostic pop
+#endif
+#undef QV_THREADED
+#undef QV_FAST_OPCODES
 
 }  // namespace swf::avm2

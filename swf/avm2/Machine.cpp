@@ -348,6 +348,16 @@ const Machine::Method* Machine::methodFor(const std::shared_ptr<const AbcFile>& 
             m->parameters.push_back({t, type});
             if (t != SlotType::Any) m->anyTypedParameter = true;
         }
+        if (m->code) {
+            const MethodInfo& info = *m->info;
+            m->plainEntry = !info.has(MethodFlags::NeedRest) && !info.has(MethodFlags::NeedArguments) &&
+                            !info.has(MethodFlags::IgnoreRest) && info.optionalValues.empty();
+            m->localCount = m->body->localCount;
+            m->scopeSlots = m->body->maxScopeDepth - m->body->initScopeDepth;
+            m->frameValues = size_t(m->localCount) + m->scopeSlots + m->body->maxStack;
+            m->instructions = m->code->instructions.data();
+            m->switchTargets = m->code->switchTargets.data();
+        }
         slot = std::move(m);
     }
     return slot.get();

@@ -26,6 +26,16 @@ struct Machine::Method {
     };
     std::vector<Parameter> parameters;
     bool anyTypedParameter = false;
+    // A method the loop may enter on its own: verified code, and nothing to
+    // make at entry (no rest array, no `arguments`, no optional parameters),
+    // so a call with exactly its parameters needs only its frame's values.
+    bool plainEntry = false;
+    uint32_t localCount = 0;
+    uint32_t scopeSlots = 0;
+    size_t frameValues = 0;  // locals, scope stack and operand stack
+    // The verified code's tables, reached in one step when the loop enters or returns to the method.
+    const Instruction* instructions = nullptr;
+    const uint32_t* switchTargets = nullptr;
     // Per instruction: the traits a property instruction last met and the
     // binding it found there, so the next run on an object with the same
     // traits goes straight to the slot or method. Made on first use.

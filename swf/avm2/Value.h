@@ -2,6 +2,7 @@
 // A script value: a kind word and a payload word. Strings and objects live on
 // the machine's heap (see Heap.h) and are reached by pointer.
 
+#include <cmath>
 #include <cstdint>
 
 namespace swf::avm2 {
@@ -55,7 +56,13 @@ struct Value {
     }
     // A number kept as int when it is one exactly (not -0), as results of
     // arithmetic are, so later integer operations take the fast path.
-    static Value fromNumberNarrowed(double d);
+    static Value fromNumberNarrowed(double d) {
+        if (d >= -2147483648.0 && d <= 2147483647.0) {
+            const int32_t i = static_cast<int32_t>(d);
+            if (static_cast<double>(i) == d && !(i == 0 && std::signbit(d))) return fromInt(i);
+        }
+        return fromNumber(d);
+    }
     static Value fromString(StringCell* s) {
         Value v;
         v.kind = ValueKind::String;
