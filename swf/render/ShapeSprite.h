@@ -53,7 +53,7 @@ struct SpriteRow {
 
 struct ShapeSprite {
     SpriteKey key;
-    QImage image;   // null until the shape has been drawn this way on two frames
+    QImage image;   // null until made (at once, or when this way is met again)
     QPoint offset;  // image origin relative to the whole-pixel translation
     uint64_t firstSeen = 0;
     uint64_t lastUsed = 0;
